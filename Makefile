@@ -1,0 +1,34 @@
+# The two set-up commands are `make run` and `make test`; see README.md.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+SANITIZERS ?= address,undefined
+
+.PHONY: run test bench deps release test-build format
+
+deps:
+	@bash scripts/install-deps.sh
+
+release: deps
+	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DVOSTREL_BUILD_TESTS=OFF -DVOSTREL_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	@bash scripts/run.sh $(RELEASE_DIR)
+
+test-build: deps
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=$(SANITIZERS) >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: test-build
+	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+bench: release
+	@bash scripts/bench.sh $(RELEASE_DIR)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,62 @@
+// The control operations of the main window, in Text terms and free of any
+// GUI toolkit. The scan and region code reach the window only through this
+// interface, so they run against the real window, against test fakes and
+// against the in-memory controls of non-GUI front ends alike.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "textutil/text.h"
+
+namespace vostrel {
+
+enum class Combo { 组合_省, 组合_市 };
+
+enum class ResultList { 列表_号池, 列表_全段3A, 列表_全段AABB, 列表_全段ABC, 列表_全段ABAB };
+
+// The matches of one classification pass and the list they go to.
+struct ListMatches {
+  ResultList list;
+  std::vector<Text> matches;
+};
+
+// Item indexes are 0-based. Every operation may be called from any thread;
+// an implementation carries it out in step with the window's own thread.
+class WindowControls {
+ public:
+  virtual ~WindowControls() = default;
+
+  // 按钮_开始
+  virtual Text ButtonCaption() = 0;
+  virtual void SetButtonCaption(const Text& caption) = 0;
+
+  // -1 when no item is current.
+  virtual int ComboSelection(Combo combo) = 0;
+  // An index past the last item selects the last item, -1 (or below) selects
+  // none; an empty combo box keeps no current item. No event follows.
+  virtual void SetComboSelection(Combo combo, int index) = 0;
+  // Empty text / -1 when the index is outside the items.
+  virtual Text ComboItemText(Combo combo, int index) = 0;
+  virtual std::int32_t ComboItemValue(Combo combo, int index) = 0;
+  // Returns the new item's index, -1 on failure.
+  virtual int AddComboItem(Combo combo, const Text& text, std::int32_t value) = 0;
+  virtual void ClearCombo(Combo combo) = 0;
+
+  // Returns the new item's index, -1 on failure.
+  virtual int AddListItem(ResultList list, const Text& text) = 0;
+  virtual int ListItemCount(ResultList list) = 0;
+  // An index past the last item selects the last item and scrolls it into
+  // view; an index of -1 or below leaves no item selected.
+  virtual void SetListSelection(ResultList list, int index) = 0;
+
+  // For every pass in order: for every match, reads the current items of
+  // 组合_省 and 组合_市 and appends "match|province|city" to the pass's
+  // list; then selects the list's last entry (its item count). A window may
+  // override this to do the whole batch in one step on its own thread; the
+  // entries, their texts and their order stay exactly those of this version.
+  virtual void AppendEntries(std::span<const ListMatches> passes);
+};
+
+}  // namespace vostrel
