@@ -1,0 +1,14 @@
+// Sorting one page's reply into the five result lists.
+#pragma once
+
+#include "regex/regex_object.h"
+#include "scan/window_controls.h"
+#include "textutil/text.h"
+
+namespace vostrel {
+
+// Runs the five number patterns over `reply` on `regex` and appends every
+// match, as "match|province|city", to its list of `controls`.
+void ClassifyReply(RegexObject& regex, const Text& reply, WindowControls& controls);
+
+}  // namespace vostrel
