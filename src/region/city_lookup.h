@@ -1,0 +1,15 @@
+// The city list of the selected province, asked of the number service.
+#pragma once
+
+#include "scan/service.h"
+#include "scan/window_controls.h"
+#include "textutil/text.h"
+
+namespace vostrel {
+
+// Empties 组合_市, asks `endpoint` for the cities of the current province of
+// 组合_省 (-1 with none) and fills 组合_市 in reply order (item value: the
+// area code), the first city selected. A failed request leaves it empty.
+void LoadCities(WindowControls& controls, const Text& endpoint = ServiceEndpoint());
+
+}  // namespace vostrel

@@ -1,0 +1,19 @@
+// The built-in table of the provinces that the number service knows, and the
+// filling of the province combo box from it.
+#pragma once
+
+#include "scan/service.h"
+#include "scan/window_controls.h"
+#include "textutil/text.h"
+
+namespace vostrel {
+
+// The table as one code-page-936 text: A=<name>,B=<code> per province, the
+// rows joined by "},{" and the whole closed by "}].
+const Text& ProvinceTable();
+
+// Fills 组合_省 from the table in its order (item value: the province code),
+// selects the first province and loads its cities from `endpoint`.
+void LoadProvinces(WindowControls& controls, const Text& endpoint = ServiceEndpoint());
+
+}  // namespace vostrel

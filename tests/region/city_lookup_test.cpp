@@ -1,0 +1,183 @@
+#include "region/city_lookup.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_combos.h"
+#include "loopback_service.h"
+#include "textutil/codepage.h"
+
+namespace vostrel {
+namespace {
+
+using namespace std::string_literals;
+using testing::ComboItem;
+using testing::FakeCombos;
+using testing::LoopbackService;
+
+std::string Utf8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// The body the service must receive, with `code` in place of the province.
+std::string ExpectedBody(const std::string& code) {
+  return R"({"headerInfo": { "functionCode": "getProvinceAndCityCode"},"requestContent":)"
+         R"({"type":1,"provincecode":")" +
+         code + R"(","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c"}})";
+}
+
+class CityLookupTest : public ::testing::Test {
+ protected:
+  void SelectGuangdong() {
+    controls_.AddComboItem(Combo::组合_省, Utf8ToAnsi(Utf8(u8"广东省")), 600101);
+    controls_.SetComboSelection(Combo::组合_省, 0);
+  }
+
+  LoopbackService service_;
+  FakeCombos controls_;
+};
+
+TEST_F(CityLookupTest, PostsTheTemplateWithTheSelectedProvinceCode) {
+  struct Case {
+    bool province_selected;
+    std::string code;
+  };
+  for (const Case& c : {Case{true, "600101"}, Case{false, "-1"}}) {
+    SCOPED_TRACE(c.code);
+    controls_.ClearCombo(Combo::组合_省);
+    if (c.province_selected) SelectGuangdong();
+    const std::size_t before = service_.requests().size();
+
+    LoadCities(controls_, service_.endpoint());
+
+    const auto requests = service_.requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    const testing::ReceivedRequest& sent = requests.back();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.path, kServicePath);
+    EXPECT_EQ(sent.content_type, "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.body, ExpectedBody(c.code));
+  }
+}
+
+struct ReplyCase {
+  const char* name;
+  std::string reply;
+  std::vector<ComboItem> cities;  // names in UTF-8 here, compared in code page 936
+};
+
+class CityReplyTest : public CityLookupTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(CityReplyTest, FillsTheCitiesInReplyOrderAndSelectsTheFirst) {
+  SelectGuangdong();
+  service_.SetReply(GetParam().reply);
+
+  LoadCities(controls_, service_.endpoint());
+
+  std::vector<ComboItem> expected;
+  for (const ComboItem& city : GetParam().cities)
+    expected.push_back({Utf8ToAnsi(city.text), city.value});
+  EXPECT_EQ(controls_.Items(Combo::组合_市), expected);
+  EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), expected.empty() ? -1 : 0);
+}
+
+const ReplyCase kReplyCases[] = {
+    {"TwoConsecutiveCities",
+     R"({"list":[{"areaName":"Shenzhen","areaCode":"755"},{"areaName":"Guangzhou","areaCode":"200"}]})",
+     {{"Shenzhen", 755}, {"Guangzhou", 200}}},
+    {"PercentEscapedUtf8Names",
+     R"([{"areaName":"%E5%B9%BF%E5%B7%9E","areaCode":"200"},)"
+     R"({"areaName":"%e6%b7%b1%e5%9c%b3","areaCode":"755"}])",
+     {{Utf8(u8"广州"), 200}, {Utf8(u8"深圳"), 755}}},
+    {"EscapedPunctuationDecodedBeforeMatching",
+     "%7B%22areaName%22%3A%22%E5%8C%97%E4%BA%AC%22%2C%22areaCode%22%3A%22100%22%7D",
+     {{Utf8(u8"北京"), 100}}},
+    {"UnescapedUtf8Name",
+     Utf8(u8R"({"areaName":"深圳","areaCode":"755"})"),
+     {{Utf8(u8"深圳"), 755}}},
+    {"LeadingZeroDropped", R"({"areaName":"Shenzhen","areaCode":"0755"})", {{"Shenzhen", 755}}},
+    {"EmptyCodeIsZero", R"({"areaName":"Nowhere","areaCode":""})", {{"Nowhere", 0}}},
+    {"MemberNamesInAnyCase", R"({"AREANAME":"Zhuhai","AreaCode":"756"})", {{"Zhuhai", 756}}},
+    {"ZeroByteEndsTheReply",
+     "{\"areaName\":\"Shenzhen\",\"areaCode\":\"755\"}\0{\"areaName\":\"Zhuhai\",\"areaCode\":\"756\"}"s,
+     {{"Shenzhen", 755}}},
+    {"NoCity", R"({"result":"0","list":[]})", {}},
+    {"EmptyReply", "", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replies, CityReplyTest, ::testing::ValuesIn(kReplyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A loopback port that refuses connections: bound but never listening, and
+// held for the test's lifetime so that no one else can take it.
+class RefusingPort {
+ public:
+  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() { close(fd_); }
+  int port() const { return port_; }
+  Text endpoint() const { return ConcatText("http://127.0.0.1:", ToText(port_), kServicePath); }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+TEST_F(CityLookupTest, UnreachableServiceLeavesNoCity) {
+  SelectGuangdong();
+  controls_.AddComboItem(Combo::组合_市, "stale", 1);
+  controls_.SetComboSelection(Combo::组合_市, 0);
+  RefusingPort refusing;
+  ASSERT_GT(refusing.port(), 0);
+
+  LoadCities(controls_, refusing.endpoint());
+
+  EXPECT_TRUE(controls_.Items(Combo::组合_市).empty());
+  EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), -1);
+}
+
+TEST_F(CityLookupTest, EmptiesTheCitiesBeforeTheRequest) {
+  SelectGuangdong();
+  controls_.AddComboItem(Combo::组合_市, "stale", 1);
+  std::vector<ComboItem> during_request{{"not observed", 0}};
+  service_.SetOnRequest([&] { during_request = controls_.Items(Combo::组合_市); });
+
+  LoadCities(controls_, service_.endpoint());
+
+  EXPECT_TRUE(during_request.empty());
+}
+
+TEST_F(CityLookupTest, RunningTwiceSendsTheSameRequestAndRebuildsTheSameList) {
+  SelectGuangdong();
+  service_.SetReply(
+      R"([{"areaName":"Shenzhen","areaCode":"755"},{"areaName":"Zhuhai","areaCode":"756"}])");
+  const std::vector<ComboItem> cities{{"Shenzhen", 755}, {"Zhuhai", 756}};
+
+  LoadCities(controls_, service_.endpoint());
+  EXPECT_EQ(controls_.Items(Combo::组合_市), cities);
+  controls_.SetComboSelection(Combo::组合_市, 1);
+  LoadCities(controls_, service_.endpoint());
+
+  EXPECT_EQ(controls_.Items(Combo::组合_市), cities);
+  EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), 0);
+  const auto requests = service_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, requests[1].body);
+}
+
+}  // namespace
+}  // namespace vostrel

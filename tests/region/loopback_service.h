@@ -1,0 +1,51 @@
+// A stand-in for the number service on 127.0.0.1 (ephemeral port): it records
+// every POST it receives and answers each with the reply body set by the test.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textutil/text.h"
+
+namespace vostrel::testing {
+
+struct ReceivedRequest {
+  std::string method;
+  std::string path;
+  std::string content_type;
+  std::string body;
+};
+
+class LoopbackService {
+ public:
+  LoopbackService();
+  ~LoopbackService();
+  LoopbackService(const LoopbackService&) = delete;
+  LoopbackService& operator=(const LoopbackService&) = delete;
+
+  // The service path on this server's port.
+  Text endpoint() const;
+  void SetReply(std::string body);
+  // Runs inside the handler, before the reply goes out, while the client
+  // still waits for it.
+  void SetOnRequest(std::function<void()> hook);
+  std::vector<ReceivedRequest> requests() const;
+
+ private:
+  void Handle(const httplib::Request& request, httplib::Response& response);
+
+  httplib::Server server_;
+  int port_ = -1;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::string reply_;
+  std::function<void()> on_request_;
+  std::vector<ReceivedRequest> requests_;
+};
+
+}  // namespace vostrel::testing
