@@ -1,0 +1,67 @@
+#include "loopback_service.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "scan/service.h"
+
+namespace vostrel::testing {
+
+LoopbackService::LoopbackService() {
+  server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    Handle(request, response);
+  });
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() is a no-op until the accept loop runs; wait for it (bounded).
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!server_.is_running() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+LoopbackService::~LoopbackService() {
+  server_.stop();
+  thread_.join();
+}
+
+Text LoopbackService::endpoint() const {
+  return ConcatText("http://127.0.0.1:", ToText(port_), kServicePath);
+}
+
+void LoopbackService::SetReply(std::string body) {
+  SetResponder([body = std::move(body)](const ReceivedRequest&) { return body; });
+}
+
+void LoopbackService::SetResponder(std::function<std::string(const ReceivedRequest&)> responder) {
+  std::lock_guard lock(mutex_);
+  responder_ = std::move(responder);
+}
+
+void LoopbackService::SetOnRequest(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  on_request_ = std::move(hook);
+}
+
+std::vector<ReceivedRequest> LoopbackService::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void LoopbackService::Handle(const httplib::Request& request, httplib::Response& response) {
+  const ReceivedRequest received{request.method, request.path,
+                                 request.get_header_value("Content-Type"), request.body};
+  std::function<std::string(const ReceivedRequest&)> responder;
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(received);
+    responder = responder_;
+    hook = on_request_;
+  }
+  if (hook) hook();
+  response.set_content(responder ? responder(received) : std::string{}, "application/json");
+}
+
+}  // namespace vostrel::testing
