@@ -3,8 +3,8 @@
 namespace vostrel {
 
 const Text& ServiceEndpoint() {
-  static const Text endpoint = ConcatText("http://", VOSTREL_SERVICE_HOST, ":",
-                                          ToText(kServicePort), kServicePath);
+  static const Text endpoint =
+      ConcatText("http://", VOSTREL_SERVICE_HOST, ":", ToText(kServicePort), kServicePath);
   return endpoint;
 }
 
