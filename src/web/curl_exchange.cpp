@@ -1,0 +1,231 @@
+#include "web/curl_exchange.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+
+#include "web/web_request.h"
+
+namespace vostrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Without these removal markers libcurl would add its own Accept and
+// Content-Type lines, and "Expect: 100-continue" before a large body.
+constexpr const char* kSuppressedCurlHeaders[] = {"Accept:", "Content-Type:", "Expect:"};
+
+// A redirect loop ends after this many hops, as in common HTTP clients.
+constexpr long kMaxRedirects = 10;
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// A line that libcurl cannot take (out of memory) is left out.
+void Append(HeaderList& list, const Text& line) {
+  curl_slist* head = curl_slist_append(list.get(), line.c_str());
+  if (head == nullptr) return;
+  (void)list.release();  // the head stays the same once the list has one line
+  list.reset(head);
+}
+
+bool HasLineBreak(const Text& text) { return text.find_first_of("\r\n") != Text::npos; }
+
+// The field in libcurl's syntax, where "Name;" sends an empty value ("Name:"
+// would remove the header). A nameless field, or one that would inject a line
+// of its own, is refused.
+std::optional<Text> CurlHeaderLine(const HeaderField& field) {
+  if (field.name.empty() || HasLineBreak(field.name) || HasLineBreak(field.value)) {
+    return std::nullopt;
+  }
+  return field.value.empty() ? ConcatText(field.name, ";")
+                             : ConcatText(field.name, ": ", field.value);
+}
+
+// Whether libcurl tunnels through the proxy (CONNECT) instead of handing it
+// the request: for every scheme but plain http.
+bool TunnelsThroughProxy(const Text& url) {
+  const int separator = FindText(url, "://", std::nullopt, false);
+  return separator != -1 && CompareText(ToUpperCase(TextLeft(url, separator - 1)), "HTTP") != 0;
+}
+
+struct RequestHeaders {
+  HeaderList to_server;
+  HeaderList to_proxy;  // used only by a CONNECT to the proxy
+};
+
+RequestHeaders BuildHeaders(const Exchange& exchange) {
+  RequestHeaders headers;
+  if (!exchange.proxy_authorization.empty()) {
+    // Through a tunnel the origin server must not see the proxy credentials.
+    HeaderList& list = TunnelsThroughProxy(exchange.url) ? headers.to_proxy : headers.to_server;
+    Append(list, ConcatText("Proxy-Authorization: ", exchange.proxy_authorization));
+  }
+  for (const HeaderField& field : exchange.fields) {
+    if (const std::optional<Text> line = CurlHeaderLine(field)) Append(headers.to_server, *line);
+  }
+  for (const char* marker : kSuppressedCurlHeaders) Append(headers.to_server, marker);
+  return headers;
+}
+
+// What arrives, and the watchdog that gives up on a stalled or aborted
+// exchange.
+struct Receiver {
+  Bytes body;
+  TextArray header_lines;  // of the latest response only
+  std::size_t header_bytes = 0;
+  std::optional<Clock::duration> stall_limit;
+  const std::atomic<bool>* abort = nullptr;
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t bytes_moved = 0;
+};
+
+// Returning less than was offered makes libcurl abandon the transfer.
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Receiver& receiver = *static_cast<Receiver*>(user);
+  const std::size_t length = size * count;
+  if (length > kMaxResponseBytes - receiver.body.size()) return 0;
+  receiver.body.insert(receiver.body.end(), data, data + length);
+  return length;
+}
+
+std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
+  Receiver& receiver = *static_cast<Receiver*>(user);
+  const std::size_t length = size * count;
+  if (length > kMaxResponseBytes - receiver.header_bytes) return 0;
+  receiver.header_bytes += length;
+  receiver.last_activity = Clock::now();
+
+  Text line(data, length);
+  line.resize(std::min(line.find('\0'), line.find_last_not_of("\r\n") + 1));
+  // A status line starts the next response (a redirect, a 1xx, a proxy's
+  // CONNECT reply): only the final response's lines are kept.
+  if (CompareText(ToUpperCase(TextLeft(line, 5)), "HTTP/") == 0) {
+    receiver.header_lines.clear();
+  } else if (!line.empty()) {
+    receiver.header_lines.push_back(std::move(line));
+  }
+  return length;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  Receiver& receiver = *static_cast<Receiver*>(user);
+  if (receiver.abort != nullptr && receiver.abort->load()) return 1;
+  const Clock::time_point now = Clock::now();
+  if (downloaded + uploaded != receiver.bytes_moved) {
+    receiver.bytes_moved = downloaded + uploaded;
+    receiver.last_activity = now;
+  }
+  const bool stalled =
+      receiver.stall_limit.has_value() && now - receiver.last_activity > *receiver.stall_limit;
+  return stalled ? 1 : 0;
+}
+
+// Connecting has its own limit: the stall watch starts once connected.
+int OnConnected(void* user, char*, char*, int, int) {
+  static_cast<Receiver*>(user)->last_activity = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+void SetBody(CURL* curl, std::string_view body) {
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  // An empty view may have no data: libcurl would then read the body from stdin.
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
+}
+
+void SetMethod(CURL* curl, const Exchange& exchange) {
+  switch (exchange.method) {
+    case HttpMethod::kHead:
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      break;
+    case HttpMethod::kPost:
+      SetBody(curl, exchange.body);
+      break;
+    case HttpMethod::kGet:
+      // A GET with a body keeps it, as the request was asked for.
+      if (!exchange.body.empty()) {
+        SetBody(curl, exchange.body);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+      }
+      break;
+  }
+}
+
+void SetTransport(CURL* curl, const Exchange& exchange) {
+  curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (exchange.timeout_ms.has_value()) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*exchange.timeout_ms));
+  }
+  // Empty strings: no proxy unless one is named, and a named proxy for every
+  // host, whatever the environment's proxy variables say.
+  curl_easy_setopt(curl, CURLOPT_PROXY, exchange.proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, exchange.follow_redirects ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Certificate errors are ignored: untrusted issuer, wrong usage, name
+  // mismatch and bad dates cannot be told apart here, so none is checked.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+}
+
+void SetReceiver(CURL* curl, Receiver& receiver) {
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &receiver);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &receiver);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnConnected);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &receiver);
+}
+
+Text JoinLines(const TextArray& lines) {
+  Text joined;
+  for (const Text& line : lines) {
+    if (!joined.empty()) joined += "\r\n";
+    joined += line;
+  }
+  return joined;
+}
+
+}  // namespace
+
+ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange) {
+  CURL* curl = static_cast<CURL*>(curl_handle);
+  if (curl == nullptr || (exchange.abort != nullptr && exchange.abort->load())) return {};
+
+  Receiver receiver;
+  receiver.abort = exchange.abort;
+  if (exchange.timeout_ms.has_value()) {
+    receiver.stall_limit = std::chrono::milliseconds(*exchange.timeout_ms);
+  }
+  const RequestHeaders headers = BuildHeaders(exchange);
+  SetTransport(curl, exchange);
+  SetMethod(curl, exchange);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.to_server.get());
+  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, headers.to_proxy.get());
+  SetReceiver(curl, receiver);
+
+  ExchangeResult result;
+  if (curl_easy_perform(curl) == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    result.status = static_cast<int>(status);
+    result.body = std::move(receiver.body);
+    result.headers = JoinLines(receiver.header_lines);
+  }
+  // The options point into this call's data; the live connections stay.
+  curl_easy_reset(curl);
+  return result;
+}
+
+}  // namespace vostrel

@@ -1,0 +1,40 @@
+// One HTTP exchange on a libcurl easy handle: the request as the web request
+// routine has prepared it, and what came back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "textutil/text.h"
+#include "web/header_lines.h"
+
+namespace vostrel {
+
+enum class HttpMethod { kGet, kPost, kHead };
+
+struct Exchange {
+  Text url;
+  HttpMethod method = HttpMethod::kGet;
+  std::string_view body;                   // sent by GET and POST; HEAD sends none
+  std::vector<HeaderField> fields;         // set in this order
+  Text proxy;                              // empty: a direct connection
+  Text proxy_authorization;                // the value for the proxy; empty: none
+  std::optional<std::int64_t> timeout_ms;  // none: libcurl's own limits
+  bool follow_redirects = true;
+  const std::atomic<bool>* abort = nullptr;
+};
+
+struct ExchangeResult {
+  Bytes body;
+  Text headers;  // the final response's header lines, CR LF between them
+  int status = 0;
+};
+
+// Any failure (refused, timed out, aborted, oversized, ...) gives the empty
+// result. The handle keeps its connections for the next exchange.
+ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange);
+
+}  // namespace vostrel

@@ -1,0 +1,57 @@
+#include "web/header_lines.h"
+
+#include <optional>
+
+namespace vostrel {
+namespace {
+
+constexpr char kLineBreak[] = "\r\n";
+
+struct DefaultHeader {
+  const char* searched;
+  const char* line;
+  bool url_follows;  // the line's value is the request URL
+};
+
+// In the order in which they are appended.
+constexpr DefaultHeader kDefaultHeaders[] = {
+    {"Accept:", "Accept: */*", false},
+    {"Referer:", "Referer: ", true},
+    {"Accept-Language:", "Accept-Language: zh-cn", false},
+    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false},
+    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", false},
+};
+
+int ColonPosition(const Text& line) { return FindText(line, ":", std::nullopt, false); }
+
+}  // namespace
+
+Text HeaderName(const Text& line) {
+  const int colon = ColonPosition(line);
+  return colon == -1 ? Text{} : TrimBothEnds(TextLeft(line, colon - 1));
+}
+
+Text HeaderValue(const Text& line) {
+  const int colon = ColonPosition(line);
+  return colon == -1 ? Text{} : TrimBothEnds(TextRight(line, TextLength(line) - colon));
+}
+
+void AppendDefaultHeaders(Text& headers, const Text& url) {
+  for (const DefaultHeader& header : kDefaultHeaders) {
+    if (FindText(headers, header.searched, std::nullopt, false) != -1) continue;
+    const Text line = header.url_follows ? ConcatText(header.line, url) : Text{header.line};
+    headers = headers.empty() ? line : ConcatText(headers, kLineBreak, line);
+  }
+}
+
+std::vector<HeaderField> HeaderFields(const Text& headers) {
+  // A block without CR LF is one piece, so it sets the one header it names.
+  std::vector<HeaderField> fields;
+  for (const Text& line : SplitText(headers, kLineBreak, std::nullopt)) {
+    if (line.empty()) continue;
+    fields.push_back({HeaderName(line), HeaderValue(line)});
+  }
+  return fields;
+}
+
+}  // namespace vostrel

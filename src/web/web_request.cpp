@@ -1,0 +1,101 @@
+#include "web/web_request.h"
+
+#include <memory>
+
+#include "textutil/base64.h"
+#include "web/cookies.h"
+#include "web/curl_exchange.h"
+#include "web/header_lines.h"
+
+namespace vostrel {
+namespace {
+
+constexpr std::int64_t kDefaultTimeoutMs = 15000;
+
+HttpMethod MethodOf(int method) {
+  switch (method) {
+    case 1:
+      return HttpMethod::kPost;
+    case 2:
+      return HttpMethod::kHead;
+    default:
+      return HttpMethod::kGet;  // 0, and any value out of range
+  }
+}
+
+// -1 keeps libcurl's own limits; 1 or more are seconds; anything else is the
+// default.
+std::optional<std::int64_t> TimeoutMs(int timeout_seconds) {
+  if (timeout_seconds == -1) return std::nullopt;
+  return timeout_seconds >= 1 ? std::int64_t{timeout_seconds} * 1000 : kDefaultTimeoutMs;
+}
+
+// Basic credentials, only for a named proxy, a named user and mode 1; an
+// empty password still sends "user:".
+Text ProxyAuthorization(const WebRequestOptions& options) {
+  if (options.proxy.empty() || options.proxy_user.empty() ||
+      options.proxy_auth_mode.value_or(1) != 1) {
+    return {};
+  }
+  const Text credentials = ConcatText(options.proxy_user, ":", options.proxy_password);
+  return ConcatText("Basic ", Base64Encode(ToBytes(credentials)));
+}
+
+std::string_view BodyOf(const WebRequestOptions& options) {
+  if (options.body_bytes.empty()) return options.body_text;
+  return {reinterpret_cast<const char*>(options.body_bytes.data()), options.body_bytes.size()};
+}
+
+Exchange DescribeExchange(const Text& url, const WebRequestOptions& options, const Text& headers) {
+  Exchange exchange;
+  exchange.url = url;
+  exchange.method = MethodOf(options.method);
+  exchange.body = BodyOf(options);
+  // The cookies go before the header lines, in the order they are set.
+  if (options.cookies != nullptr && !options.cookies->empty()) {
+    exchange.fields.push_back({"Cookie", *options.cookies});
+  }
+  for (HeaderField& field : HeaderFields(headers)) exchange.fields.push_back(std::move(field));
+  exchange.proxy = options.proxy;
+  exchange.proxy_authorization = ProxyAuthorization(options);
+  exchange.timeout_ms = TimeoutMs(options.timeout_seconds);
+  exchange.follow_redirects = !options.no_redirect;
+  exchange.abort = options.abort;
+  return exchange;
+}
+
+template <typename T>
+void Store(T* destination, T value) {
+  if (destination != nullptr) *destination = std::move(value);
+}
+
+}  // namespace
+
+Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
+  std::unique_ptr<WebSession> own_session;
+  WebSession* session = options.request_object;
+  if (session == nullptr) {
+    own_session = std::make_unique<WebSession>();
+    if (own_session->handle() == nullptr) return {};  // outputs stay untouched
+    session = own_session.get();
+  }
+
+  Text own_headers;
+  Text& headers = options.headers != nullptr ? *options.headers : own_headers;
+  AppendDefaultHeaders(headers, url);
+
+  ExchangeResult reply =
+      PerformExchange(session->handle(), DescribeExchange(url, options, headers));
+
+  const Text returned_headers = NormalizeSetCookieNames(reply.headers);
+  Text returned_cookies = CollectSetCookies(returned_headers);
+  if (options.cookies != nullptr && options.merge_cookies.value_or(true)) {
+    returned_cookies = MergeCookies(*options.cookies, returned_cookies);
+  }
+  Store(options.returned_headers, returned_headers);
+  Store(options.status, reply.status);
+  Store(options.returned_cookies, std::move(returned_cookies));
+  return std::move(reply.body);
+}
+
+}  // namespace vostrel

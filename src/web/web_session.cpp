@@ -1,0 +1,28 @@
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "web/web_request.h"
+
+namespace vostrel {
+namespace {
+
+// libcurl's global set-up must run once before the first handle, and is not
+// safe to race from several threads.
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+WebSession::WebSession() : handle_(nullptr) {
+  InitCurlOnce();
+  handle_ = curl_easy_init();
+}
+
+WebSession::~WebSession() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
+
+void* WebSession::handle() const { return handle_; }
+
+}  // namespace vostrel
