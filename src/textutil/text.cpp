@@ -214,7 +214,7 @@ std::int32_t ToInt(const Text& text) {
       continue;
     }
     const auto trail = static_cast<unsigned char>(text[at + 1]);
-    if (byte == 0xA3 && trail >= 0xA1) {
+    if (byte == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
       ascii += static_cast<char>(trail - 0x80);
     } else if (byte == 0xA1 && trail == 0xA1) {
       ascii += ' ';

@@ -16,8 +16,8 @@ namespace vostrel {
 
 using Text = std::string;
 using Bytes = std::vector<std::uint8_t>;
-// Elements are addressed 1..size() by the routines that return positions
-// (FindItem); the container itself is an ordinary vector.
+// Callers number elements from 1 to size(); the container itself is an
+// ordinary vector, so element n lives at index n - 1.
 using TextArray = std::vector<Text>;
 
 int TextLength(const Text& text);
