@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <map>
@@ -11,7 +12,7 @@ namespace vostrel {
 namespace {
 
 constexpr std::uint16_t kReplacementChar = 0xFFFD;  // for malformed input
-constexpr char kUnmappableChar = '?';              // for what a code page lacks
+constexpr char kUnmappableChar = '?';               // for what a code page lacks
 
 const char* IconvName(std::int32_t code_page) {
   switch (code_page) {
@@ -41,10 +42,11 @@ iconv_t Converter(const char* to, const char* from) {
   return it->second;
 }
 
-// Converts `in` completely. Where iconv meets input it cannot convert, the
-// `skip` bytes of input are passed over and `substitute` is written instead.
-template <typename Substitute>
-std::string Convert(iconv_t cd, const char* in, std::size_t in_left, std::size_t skip,
+// Converts `in` completely. Where iconv meets input it cannot convert,
+// `skip_length(at, left)` bytes of input are passed over and `substitute` is
+// written instead.
+template <typename SkipLength, typename Substitute>
+std::string Convert(iconv_t cd, const char* in, std::size_t in_left, SkipLength skip_length,
                     Substitute substitute) {
   std::string out;
   if (cd == iconv_t(-1)) return out;
@@ -57,12 +59,26 @@ std::string Convert(iconv_t cd, const char* in, std::size_t in_left, std::size_t
     out.append(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
     if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
     // EILSEQ or EINVAL: an unconvertible or truncated sequence.
-    const std::size_t step = std::min(skip, in_left);
+    const std::size_t step = std::min(skip_length(src, in_left), in_left);
     src += step;
     in_left -= step;
     substitute(out);
   }
   return out;
+}
+
+// Malformed multi-byte input is replaced byte by byte.
+std::size_t OneByte(const char*, std::size_t) { return 1; }
+
+// A character that a code page lacks may be a surrogate pair: both of its
+// units are passed over, so that it still becomes a single substitute.
+std::size_t Utf16CharLength(const char* at, std::size_t left) {
+  const auto unit = [at](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(at[i])) |
+           static_cast<unsigned>(static_cast<unsigned char>(at[i + 1])) << 8;
+  };
+  const bool pair = left >= 4 && (unit(0) & 0xFC00) == 0xD800 && (unit(2) & 0xFC00) == 0xDC00;
+  return pair ? 4 : 2;
 }
 
 }  // namespace
@@ -71,10 +87,11 @@ Bytes TextToUtf16(const Text& text, std::optional<std::int32_t> code_page) {
   const char* from = IconvName(code_page.value_or(kCodePageUtf8));
   std::string units;
   if (from != nullptr) {
-    units = Convert(Converter("UTF-16LE", from), text.data(), text.size(), 1, [](std::string& out) {
-      out += static_cast<char>(kReplacementChar & 0xFF);
-      out += static_cast<char>(kReplacementChar >> 8);
-    });
+    units = Convert(Converter("UTF-16LE", from), text.data(), text.size(), OneByte,
+                    [](std::string& out) {
+                      out += static_cast<char>(kReplacementChar & 0xFF);
+                      out += static_cast<char>(kReplacementChar >> 8);
+                    });
   }
   Bytes result(units.begin(), units.end());
   result.push_back(0);  // the terminating zero unit
@@ -88,7 +105,7 @@ Text Utf16ToText(const Bytes& units, std::optional<std::int32_t> code_page) {
   std::size_t length = 0;  // bytes before the first zero unit
   while (length + 1 < units.size() && (units[length] != 0 || units[length + 1] != 0)) length += 2;
   return Convert(Converter(to, "UTF-16LE"), reinterpret_cast<const char*>(units.data()), length,
-                 2, [](std::string& out) { out += kUnmappableChar; });
+                 Utf16CharLength, [](std::string& out) { out += kUnmappableChar; });
 }
 
 Text Utf8ToAnsi(const Text& text) {
