@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_combos.h"
+#include "fake_controls.h"
 #include "loopback_service.h"
 #include "textutil/codepage.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::ComboItem;
-using testing::FakeCombos;
+using testing::FakeControls;
 using testing::LoopbackService;
 
 std::string Utf8(std::u8string_view text) {
@@ -41,7 +41,7 @@ class CityLookupTest : public ::testing::Test {
   }
 
   LoopbackService service_;
-  FakeCombos controls_;
+  FakeControls controls_;
 };
 
 TEST_F(CityLookupTest, PostsTheTemplateWithTheSelectedProvinceCode) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_combos.h"
+#include "fake_controls.h"
 #include "loopback_service.h"
 #include "textutil/codepage.h"
 
@@ -14,7 +14,7 @@ namespace vostrel {
 namespace {
 
 using testing::ComboItem;
-using testing::FakeCombos;
+using testing::FakeControls;
 using testing::LoopbackService;
 
 struct Row {
@@ -62,7 +62,7 @@ TEST(ProvinceTableTest, IsTheJoinedRowsIn716BytesOfCodePage936) {
 TEST(ProvinceTableTest, LoadProvincesFillsTheComboInTableOrderThenLoadsCities) {
   LoopbackService service;
   service.SetReply(R"([{"areaName":"Guangzhou","areaCode":"200"}])");
-  FakeCombos controls;
+  FakeControls controls;
   controls.AddComboItem(Combo::组合_省, "stale", 1);
 
   LoadProvinces(controls, service.endpoint());
