@@ -1,0 +1,145 @@
+// Collecting the cookies a response sets and merging them with those sent.
+#include "web/cookies.h"
+
+#include <gtest/gtest.h>
+
+#include "textutil/codepage.h"
+
+namespace vostrel {
+namespace {
+
+struct CollectCase {
+  const char* name;
+  Text headers;  // lines joined by CR LF, as received
+  Text cookies;
+};
+
+class CollectSetCookiesTest : public testing::TestWithParam<CollectCase> {};
+
+TEST_P(CollectSetCookiesTest, TakesFirstPairOfEachLine) {
+  EXPECT_EQ(CollectSetCookies(NormalizeSetCookieNames(GetParam().headers)), GetParam().cookies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CollectSetCookiesTest,
+    testing::Values(
+        CollectCase{"AttributesDropped", "Set-Cookie: a=1; path=/", "a=1"},
+        CollectCase{"TwoLines", "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2", "a=1; b=2"},
+        CollectCase{"NoSpaceAndTrailingSemicolon", "Set-Cookie:c=3;", "c=3"},
+        CollectCase{"NoSetCookieLine", "Content-Type: text/html\r\nContent-Length: 4", ""},
+        CollectCase{"Empty", "", ""},
+        // Holds "Set-Cookie" but not "Set-Cookie:": one empty item.
+        CollectCase{"SetCookie2Alone", "Set-Cookie2: x=1; Version=1", ""},
+        CollectCase{"SetCookie2ThenSetCookie", "Set-Cookie2: x=1; Version=1\r\nSet-Cookie: a=1",
+                    "; a=1"},
+        CollectCase{"OtherLinesSkipped",
+                    "Server: probe\r\nSet-Cookie: a=1; HttpOnly\r\nX-Other: 1\r\nSet-Cookie: b=2",
+                    "a=1; b=2"},
+        CollectCase{"AnyCapitalisationNormalised",
+                    "set-cookie: a=1; path=/\r\nSET-COOKIE: b=2\r\nSet-cookie: c=3",
+                    "a=1; b=2; c=3"},
+        CollectCase{"EmptyValueKept", "Set-Cookie: gone=; Max-Age=0", "gone="}),
+    [](const testing::TestParamInfo<CollectCase>& info) { return info.param.name; });
+
+TEST(NormalizeSetCookieNamesTest, RewritesOnlyTheName) {
+  EXPECT_EQ(NormalizeSetCookieNames("set-cookie: x=set-cookie\r\nX-Set-COOKIE-Note: 1"),
+            "Set-Cookie: x=Set-Cookie\r\nX-Set-Cookie-Note: 1");
+}
+
+struct MergeCase {
+  const char* name;
+  Text sent;
+  Text returned;
+  Text merged;
+};
+
+class MergeCookiesTest : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeCookiesTest, ReturnedFirstThenUnsetSentOnes) {
+  Text sent = GetParam().sent;
+  Text returned = GetParam().returned;
+  EXPECT_EQ(MergeCookies(sent, returned), GetParam().merged);
+  EXPECT_EQ(sent, GetParam().merged);
+  EXPECT_EQ(returned, RemoveAllSpaces(GetParam().returned));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeCookiesTest,
+    testing::Values(MergeCase{"ResponseOverridesAndAdds", "a=1; b=2", "b=3; c=4", "b=3; c=4; a=1"},
+                    MergeCase{"DeletedByResponse", "a=1; b=2", "a=deleted", "b=2"},
+                    MergeCase{"DuplicatesInResponse", "", "x=1; x=1; y=2", "x=1; y=2"},
+                    MergeCase{"FirstOfSentNameTaken", "a=1; a=2", "", "a=1"},
+                    MergeCase{"SpacesRemoved", "s=hello world", "", "s=helloworld"},
+                    MergeCase{"DeletedOnSentSide", "a=deleted; b=2", "", "b=2"},
+                    MergeCase{"BothEmpty", "", "", ""},
+                    MergeCase{"NameComparedExactly", "A=1", "a=2", "a=2; A=1"}),
+    [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+
+struct BetweenCase {
+  const char* name;
+  Text text;
+  Text start_marker;
+  Text end_marker;
+  std::optional<int> start;
+  std::optional<bool> ignore_case;
+  Text between;
+};
+
+class TextBetweenTest : public testing::TestWithParam<BetweenCase> {};
+
+TEST_P(TextBetweenTest, FindsTextBetweenMarkers) {
+  const BetweenCase& c = GetParam();
+  EXPECT_EQ(TextBetween(c.text, c.start_marker, c.end_marker, c.start, c.ignore_case), c.between);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBetweenTest,
+    testing::Values(
+        BetweenCase{"Plain", "k=<v>;", "<", ">", std::nullopt, std::nullopt, "v"},
+        BetweenCase{"FirstStartNextEnd", "[a][b]", "[", "]", std::nullopt, std::nullopt, "a"},
+        BetweenCase{"Adjacent", "<>", "<", ">", std::nullopt, std::nullopt, ""},
+        BetweenCase{"NoStart", "abc", "<", ">", std::nullopt, std::nullopt, ""},
+        BetweenCase{"NoEndAfterStart", "> <a", "<", ">", std::nullopt, std::nullopt, ""},
+        BetweenCase{"FromStartPosition", "[a][b]", "[", "]", 3, std::nullopt, "b"},
+        BetweenCase{"StartBelowOne", "[a][b]", "[", "]", -4, std::nullopt, "a"},
+        BetweenCase{"CaseSensitiveByDefault", "xKEYvEND", "key", "end", std::nullopt, std::nullopt,
+                    ""},
+        BetweenCase{"IgnoringCase", "xKEYvEND", "key", "end", std::nullopt, true, "v"}),
+    [](const testing::TestParamInfo<BetweenCase>& info) { return info.param.name; });
+
+TEST(TextBetweenTest, QuotePlaceholderStandsForDoubleQuote) {
+  const Text quote = Utf8ToAnsi("#引号");
+  EXPECT_EQ(TextBetween("name=\"value\";", quote, quote), "value");
+  EXPECT_EQ(TextBetween("{\"id\":\"7\"}", quote + "id" + quote + ":" + quote, quote), "7");
+}
+
+TEST(CookieNameTest, LeftOfFirstEqualsTrimmed) {
+  EXPECT_EQ(CookieName(" sid = a=b "), "sid");
+  EXPECT_EQ(CookieName(" flag "), "flag");
+  EXPECT_EQ(CookieName("=v"), "");
+}
+
+TEST(HasCookieNameTest, ComparesNamesExactly) {
+  const TextArray items = {"a=1", " b =2", "flag"};
+  EXPECT_TRUE(HasCookieName(items, "b"));
+  EXPECT_TRUE(HasCookieName(items, "flag"));
+  EXPECT_FALSE(HasCookieName(items, "A"));
+  EXPECT_FALSE(HasCookieName({}, ""));
+}
+
+TEST(RemoveDuplicateItemsTest, KeepsFirstOfEachInPlace) {
+  EXPECT_EQ(RemoveDuplicateItems("a; ; b; ; a; c", "; "), "a; ; b; c");
+  EXPECT_EQ(RemoveDuplicateItems("x,y,x", ","), "x,y");
+  EXPECT_EQ(RemoveDuplicateItems("", "; "), "");
+}
+
+TEST(FindItemTest, OneBasedIndexOfFirstEqual) {
+  const TextArray items = {"a", "b", "a"};
+  EXPECT_EQ(FindItem(items, "a"), 1);
+  EXPECT_EQ(FindItem(items, "b"), 2);
+  EXPECT_EQ(FindItem(items, "A"), -1);
+  EXPECT_EQ(FindItem({}, ""), -1);
+}
+
+}  // namespace
+}  // namespace vostrel
