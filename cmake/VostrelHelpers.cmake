@@ -2,6 +2,10 @@
 # Builds one GoogleTest executable and registers its cases with CTest.
 function(add_unit_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  # An empty label list would swallow the next property's name.
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${T_NAME}

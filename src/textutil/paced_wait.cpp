@@ -67,8 +67,8 @@ bool PacedWait(std::optional<std::int32_t> interval, std::optional<std::int32_t>
   // thousand years).
   constexpr std::int64_t kLongestWait = 10'000'000'000'000'000;
   const std::int64_t units = due == std::numeric_limits<std::int64_t>::min() ? kLongestWait : -due;
-  const auto wait = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(
-      std::min(units, kLongestWait));
+  const auto wait =
+      std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(std::min(units, kLongestWait));
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::ceil<std::chrono::nanoseconds>(wait);
   if (QCoreApplication::instance() == nullptr) {
