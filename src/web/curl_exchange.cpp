@@ -13,8 +13,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Without these removal markers libcurl would add its own Accept and
-// Content-Type lines, and "Expect: 100-continue" before a large body.
-constexpr const char* kSuppressedCurlHeaders[] = {"Accept:", "Content-Type:", "Expect:"};
+// Content-Type lines, "Expect: 100-continue" before a large body and
+// "Proxy-Connection" on requests through a proxy.
+constexpr const char* kSuppressedCurlHeaders[] = {"Accept:", "Content-Type:", "Expect:",
+                                                  "Proxy-Connection:"};
 
 // A redirect loop ends after this many hops, as in common HTTP clients.
 constexpr long kMaxRedirects = 10;

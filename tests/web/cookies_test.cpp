@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "textutil/codepage.h"
 
 namespace vostrel {
@@ -10,6 +12,7 @@ namespace {
 
 struct CollectCase {
   const char* name;
+  friend void PrintTo(const CollectCase& c, std::ostream* os) { *os << c.name; }
   Text headers;  // lines joined by CR LF, as received
   Text cookies;
 };
@@ -48,6 +51,7 @@ TEST(NormalizeSetCookieNamesTest, RewritesOnlyTheName) {
 
 struct MergeCase {
   const char* name;
+  friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
   Text sent;
   Text returned;
   Text merged;
@@ -77,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BetweenCase {
   const char* name;
+  friend void PrintTo(const BetweenCase& c, std::ostream* os) { *os << c.name; }
   Text text;
   Text start_marker;
   Text end_marker;

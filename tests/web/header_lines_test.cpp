@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vostrel {
 namespace {
 
 struct LineCase {
   const char* name;
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
   Text line;
   Text header_name;
   Text header_value;
@@ -38,6 +41,7 @@ const Text kTail =
 
 struct DefaultsCase {
   const char* name;
+  friend void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.name; }
   Text headers;
   Text after;
 };

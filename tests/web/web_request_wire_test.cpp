@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& url
 
 struct HeaderCase {
   const char* name;
+  friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
   std::optional<Text> headers;  // left out when absent
   std::optional<Text> cookies;
   // The lines after Host, "{url}" standing for the request URL.
@@ -151,6 +153,142 @@ TEST(RequestWireTest, LargeBodyCarriesNoExpect) {
   EXPECT_EQ(RequestHead(request).find("Expect"), std::string::npos);
   EXPECT_NE(RequestHead(request).find("Content-Length: 3145728\r\n"), std::string::npos);
   EXPECT_EQ(request.size(), RequestHead(request).size() + 2 + (3u << 20));
+}
+
+struct MethodCase {
+  const char* name;
+  friend void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+  int method;
+  Text body_text;
+  Bytes body_bytes;
+  std::string request_line;              // with "{path}" for the path
+  std::optional<std::string> body_sent;  // none: no Content-Length at all
+  Text body_returned;
+};
+
+class RequestMethodTest : public testing::TestWithParam<MethodCase> {};
+
+TEST_P(RequestMethodTest, SendsMethodAndBody) {
+  const MethodCase& c = GetParam();
+  RawServer server(ReplyOk);
+  WebRequestOptions options;
+  options.method = c.method;
+  options.body_text = c.body_text;
+  options.body_bytes = c.body_bytes;
+  int status = -1;
+  options.status = &status;
+
+  EXPECT_EQ(WebRequest(server.Url("/m"), options), ToBytes(c.body_returned));
+
+  EXPECT_EQ(status, 200);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string request = server.Requests()[0];
+  const std::string head = RequestHead(request);
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), c.request_line);
+  const std::size_t length_at = head.find("\r\nContent-Length: ");
+  if (c.body_sent.has_value()) {
+    EXPECT_NE(length_at, std::string::npos);
+    EXPECT_EQ(request.substr(head.size() + 2), *c.body_sent);
+  } else {
+    EXPECT_EQ(length_at, std::string::npos);
+    EXPECT_EQ(request.size(), head.size() + 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestMethodTest,
+    testing::Values(
+        MethodCase{"Get", 0, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+        MethodCase{"Post", 1, "{\"a\":1}", {}, "POST /m HTTP/1.1", "{\"a\":1}", "ok"},
+        MethodCase{"PostEmptyBody", 1, "", {}, "POST /m HTTP/1.1", "", "ok"},
+        MethodCase{"BytesWinOverText",
+                   1,
+                   "text",
+                   {'b', 0, 'y'},
+                   "POST /m HTTP/1.1",
+                   std::string("b\0y", 3),
+                   "ok"},
+        MethodCase{
+            "HeadSendsAndReadsNoBody", 2, "ignored", {}, "HEAD /m HTTP/1.1", std::nullopt, ""},
+        MethodCase{"AboveRangeIsGet", 3, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+        MethodCase{"BelowRangeIsGet", -1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+        // A GET keeps the body it was given.
+        MethodCase{"GetWithBody", 0, "q=1", {}, "GET /m HTTP/1.1", "q=1", "ok"}),
+    [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+
+struct ProxyCase {
+  const char* name;
+  friend void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.name; }
+  Text user;
+  Text password;
+  std::optional<int> auth_mode;
+  std::optional<std::string> authorization;  // none: no such header
+};
+
+class ProxyTest : public testing::TestWithParam<ProxyCase> {};
+
+// The proxy gets the request in absolute form and is never resolved to
+// anything but the loopback server.
+TEST_P(ProxyTest, ProxyReceivesAbsoluteRequest) {
+  const ProxyCase& c = GetParam();
+  RawServer proxy(ReplyOk);
+  const Text url = "http://origin.invalid/p?x=1";
+  WebRequestOptions options;
+  options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+  options.proxy_user = c.user;
+  options.proxy_password = c.password;
+  options.proxy_auth_mode = c.auth_mode;
+
+  EXPECT_EQ(ToText(WebRequest(url, options)), "ok");
+
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  std::string expected = "GET " + url + " HTTP/1.1\r\nHost: origin.invalid\r\n";
+  if (c.authorization.has_value()) expected += "Proxy-Authorization: " + *c.authorization + "\r\n";
+  expected += Joined(Lines({"Accept: */*"}, kDefaultsAfterAccept), url);
+  EXPECT_EQ(RequestHead(proxy.Requests()[0]), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyTest,
+    testing::Values(ProxyCase{"UserWithEmptyPassword", "user", "", std::nullopt, "Basic dXNlcjo="},
+                    ProxyCase{"UserAndPassword", "user", "p@ss", 1, "Basic dXNlcjpwQHNz"},
+                    ProxyCase{"ModeTwoSendsNone", "user", "p@ss", 2, std::nullopt},
+                    ProxyCase{"ModeZeroSendsNone", "user", "p@ss", 0, std::nullopt},
+                    ProxyCase{"NoUserSendsNone", "", "p@ss", std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return info.param.name; });
+
+TEST(ProxyTest, UserWithoutProxyGoesDirectWithoutCredentials) {
+  RawServer server(ReplyOk);
+  WebRequestOptions options;
+  options.proxy_user = "user";
+  options.proxy_password = "pw";
+  EXPECT_EQ(ToText(WebRequest(server.Url("/direct"), options)), "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string head = RequestHead(server.Requests()[0]);
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET /direct HTTP/1.1");
+  EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos);
+}
+
+// Through a tunnel the credentials belong to the CONNECT, which the proxy here
+// refuses; the origin's headers never reach it.
+TEST(ProxyTest, TunnelCarriesCredentialsInConnectOnly) {
+  RawServer proxy([](RawConnection& connection) {
+    connection.Send("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+  });
+  WebRequestOptions options;
+  options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+  options.proxy_user = "user";
+  int status = -1;
+  options.status = &status;
+
+  EXPECT_TRUE(WebRequest("https://origin.invalid/secure", options).empty());
+
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  const std::string head = RequestHead(proxy.Requests()[0]);
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), "CONNECT origin.invalid:443 HTTP/1.1");
+  EXPECT_NE(head.find("\r\nProxy-Authorization: Basic dXNlcjo=\r\n"), std::string::npos);
+  EXPECT_EQ(head.find("Referer"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+// Exchanges that fail or must be cut short: refused connections, stalled and
+// slow servers, oversized bodies and the abort flag. Every failure gives the
+// empty body, status 0 and no headers.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "raw_server.h"
+#include "web/web_request.h"
+
+namespace vostrel {
+namespace {
+
+using testing_support::RawConnection;
+using testing_support::RawServer;
+using Clock = std::chrono::steady_clock;
+
+// Bounds a failing case so that it fails instead of hanging; far above what
+// any case needs.
+constexpr auto kGenerousBound = std::chrono::seconds(8);
+// How long a misbehaving server holds on; longer than any bound.
+constexpr auto kServerPatience = std::chrono::seconds(30);
+
+// The outputs of one call, pre-set to values that any call overwrites.
+struct Outcome {
+  Bytes body = {'x'};
+  Text returned_headers = "stale";
+  Text returned_cookies = "stale";
+  int status = -1;
+  Clock::duration took{};
+};
+
+Outcome Request(const Text& url, WebRequestOptions options) {
+  Outcome outcome;
+  options.returned_headers = &outcome.returned_headers;
+  options.returned_cookies = &outcome.returned_cookies;
+  options.status = &outcome.status;
+  const Clock::time_point start = Clock::now();
+  outcome.body = WebRequest(url, options);
+  outcome.took = Clock::now() - start;
+  return outcome;
+}
+
+void ExpectFailed(const Outcome& outcome) {
+  EXPECT_TRUE(outcome.body.empty());
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.returned_headers, "");
+  EXPECT_EQ(outcome.returned_cookies, "");
+  EXPECT_LT(outcome.took, kGenerousBound);
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
+  Text headers;
+  WebRequestOptions options;
+  options.method = 1;
+  options.body_text = "{}";
+  options.headers = &headers;
+  const Text url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+  ExpectFailed(Request(url, options));
+  // The defaults were applied before the exchange failed.
+  EXPECT_EQ(headers.substr(0, 13), "Accept: */*\r\n");
+}
+
+TEST(FailedExchangeTest, FailureLeavesCleanedUpCookiesWhenMerging) {
+  Text cookies = "a=1; b=deleted; c = 3";
+  WebRequestOptions options;
+  options.cookies = &cookies;
+  Text returned_cookies;
+  options.returned_cookies = &returned_cookies;
+  WebRequest("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", options);
+  EXPECT_EQ(cookies, "a=1; c=3");
+  EXPECT_EQ(returned_cookies, "a=1; c=3");
+}
+
+TEST(FailedExchangeTest, OnlyHttpAndHttpsAreSpoken) {
+  ExpectFailed(Request("file:///etc/hostname", {}));
+  ExpectFailed(Request("ftp://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", {}));
+}
+
+// Handlers that keep the connection open without finishing the response.
+void SilentAfterRequest(RawConnection& connection) { connection.WaitForShutdown(kServerPatience); }
+
+void StallAfterHeaders(RawConnection& connection) {
+  connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+  connection.WaitForShutdown(kServerPatience);
+}
+
+void StallMidBody(RawConnection& connection) {
+  connection.Send("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nContent-Length: 10\r\n\r\nabc");
+  connection.WaitForShutdown(kServerPatience);
+}
+
+struct StallCase {
+  const char* name;
+  friend void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+  RawServer::Handler handler;
+};
+
+class StalledServerTest : public testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledServerTest, AbandonedAfterTimeout) {
+  RawServer server(GetParam().handler);
+  WebRequestOptions options;
+  options.timeout_seconds = 1;
+  ExpectFailed(Request(server.Url("/stall"), options));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledServerTest,
+                         testing::Values(StallCase{"SilentAfterRequest", SilentAfterRequest},
+                                         StallCase{"AfterHeaders", StallAfterHeaders},
+                                         StallCase{"MidBody", StallMidBody}),
+                         [](const testing::TestParamInfo<StallCase>& info) {
+                           return info.param.name;
+                         });
+
+// Ten bytes, one every 300 ms: longer in total than the timeout, but never
+// idle for as long.
+TEST(SlowServerTest, SteadyTrickleIsNotCutOff) {
+  RawServer server([](RawConnection& connection) {
+    connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+    for (char byte = '0'; byte <= '9'; ++byte) {
+      connection.WaitForShutdown(std::chrono::milliseconds(300));
+      if (!connection.Send(std::string(1, byte))) return;
+    }
+  });
+  WebRequestOptions options;
+  options.timeout_seconds = 2;
+  const Outcome outcome = Request(server.Url("/slow"), options);
+  EXPECT_EQ(ToText(outcome.body), "0123456789");
+  EXPECT_EQ(outcome.status, 200);
+}
+
+// Sends `size` body bytes after `head`, until done or the client has gone.
+RawServer::Handler Stream(std::string head, std::size_t size) {
+  return [head, size](RawConnection& connection) {
+    if (!connection.Send(head)) return;
+    const std::string chunk(1u << 20, 'z');
+    for (std::size_t left = size; left > 0;) {
+      const std::size_t part = std::min(left, chunk.size());
+      if (!connection.Send(std::string_view(chunk).substr(0, part))) return;
+      left -= part;
+    }
+  };
+}
+
+std::string WithLength(std::size_t size) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+}
+
+constexpr char kUntilClose[] = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+
+struct SizeCase {
+  const char* name;
+  friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+  std::string head;
+  std::size_t size;
+  bool accepted;
+};
+
+class ResponseSizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ResponseSizeTest, BodyOverCapAbandoned) {
+  const SizeCase& c = GetParam();
+  RawServer server(Stream(c.head, c.size));
+  const Outcome outcome = Request(server.Url("/big"), {});
+  if (c.accepted) {
+    EXPECT_EQ(outcome.body.size(), c.size);
+    EXPECT_EQ(outcome.status, 200);
+  } else {
+    ExpectFailed(outcome);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResponseSizeTest,
+    testing::Values(SizeCase{"AnnouncedOverCap", WithLength(kMaxResponseBytes + 1),
+                             kMaxResponseBytes + 1, false},
+                    SizeCase{"StreamedOverCap", kUntilClose, kMaxResponseBytes + 1, false},
+                    SizeCase{"StreamedUpToCap", kUntilClose, kMaxResponseBytes, true}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {
+  RawServer server(StallAfterHeaders);
+  std::atomic<bool> abort{false};
+  WebRequestOptions options;
+  options.timeout_seconds = -1;
+  options.abort = &abort;
+  std::thread trigger([&abort] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    abort = true;
+  });
+  const Outcome outcome = Request(server.Url("/stall"), options);
+  trigger.join();
+  ExpectFailed(outcome);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(AbortTest, RaisedBeforeStartSendsNothing) {
+  RawServer server(SilentAfterRequest);
+  const std::atomic<bool> abort{true};
+  WebRequestOptions options;
+  options.abort = &abort;
+  ExpectFailed(Request(server.Url("/never"), options));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+}  // namespace vostrel

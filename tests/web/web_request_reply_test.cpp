@@ -1,0 +1,230 @@
+// What comes back from a real server: body, status, the final response's
+// headers, its cookies, and a reused request object.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "raw_server.h"
+#include "web/web_request.h"
+
+namespace vostrel {
+namespace {
+
+using testing_support::RawConnection;
+using testing_support::RawServer;
+using testing_support::RequestHead;
+
+// A cpp-httplib server on an ephemeral port of 127.0.0.1 with the routes the
+// cases need.
+class LoopbackHttpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.body, "application/octet-stream");
+    });
+    server_.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 404;
+      response.set_content("no such page", "text/plain");
+    });
+    server_.Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 500;
+      response.set_content("it broke", "text/plain");
+    });
+    server_.Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("X-Hop", "first");
+      response.set_redirect("/landed", 302);
+      response.set_content("see /landed", "text/plain");
+    });
+    server_.Get("/landed", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("X-Hop", "final");
+      response.set_content("landed", "text/plain");
+    });
+    server_.Get("/peer", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(std::to_string(request.remote_port), "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only works on a running server.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  void TearDown() override {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+struct StatusCase {
+  const char* name;
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+  const char* path;
+  bool no_redirect;
+  int status;
+  Text body;
+  Text hop;  // the X-Hop header of the response that is reported
+};
+
+class ReplyStatusTest : public LoopbackHttpTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ReplyStatusTest, ReturnsFinalResponse) {
+  const StatusCase& c = GetParam();
+  Text returned_headers = "stale";
+  int status = -1;
+  WebRequestOptions options;
+  options.no_redirect = c.no_redirect;
+  options.returned_headers = &returned_headers;
+  options.status = &status;
+
+  EXPECT_EQ(ToText(WebRequest(Url(c.path), options)), c.body);
+
+  EXPECT_EQ(status, c.status);
+  EXPECT_NE(returned_headers.find("Content-Length: " + std::to_string(c.body.size())),
+            std::string::npos);
+  EXPECT_EQ(returned_headers.find("HTTP/"), std::string::npos);
+  EXPECT_NE(returned_headers.substr(returned_headers.size() - 2), "\r\n");
+  if (c.hop.empty()) {
+    EXPECT_EQ(returned_headers.find("X-Hop"), std::string::npos);
+  } else {
+    EXPECT_NE(returned_headers.find("\r\nX-Hop: " + c.hop), std::string::npos) << returned_headers;
+    EXPECT_EQ(returned_headers.find("X-Hop", returned_headers.find("X-Hop") + 1),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyStatusTest,
+    testing::Values(StatusCase{"NotFoundBody", "/missing", false, 404, "no such page", ""},
+                    StatusCase{"ServerErrorBody", "/broken", false, 500, "it broke", ""},
+                    StatusCase{"RedirectFollowed", "/moved", false, 200, "landed", "final"},
+                    StatusCase{"RedirectNotFollowed", "/moved", true, 302, "see /landed", "first"}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+TEST_F(LoopbackHttpTest, BodyWithZeroBytesComesBackWhole) {
+  const Bytes bytes = {0, 'a', 0, 0, 0xFF, 'b', 0};
+  WebRequestOptions options;
+  options.method = 1;
+  options.body_bytes = bytes;
+  EXPECT_EQ(WebRequest(Url("/echo"), options), bytes);
+}
+
+// The handle keeps its connection between calls; without one, every call
+// connects anew.
+TEST_F(LoopbackHttpTest, ReusedSessionKeepsConnection) {
+  WebSession session;
+  WebRequestOptions shared;
+  shared.request_object = &session;
+  const Text first = ToText(WebRequest(Url("/peer"), shared));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(ToText(WebRequest(Url("/peer"), shared)), first);
+  EXPECT_EQ(ToText(WebRequest(Url("/missing"), shared)), "no such page");
+  EXPECT_EQ(ToText(WebRequest(Url("/peer"), shared)), first);
+
+  std::set<Text> ports;
+  for (int i = 0; i < 3; ++i) ports.insert(ToText(WebRequest(Url("/peer"))));
+  EXPECT_EQ(ports.size(), 3u);
+  EXPECT_EQ(ports.count(first), 0u);
+}
+
+// Options of one call do not leak into the next on the same handle.
+TEST_F(LoopbackHttpTest, ReusedSessionStartsEachCallAfresh) {
+  WebSession session;
+  WebRequestOptions post;
+  post.request_object = &session;
+  post.method = 1;
+  post.body_text = "first";
+  EXPECT_EQ(ToText(WebRequest(Url("/echo"), post)), "first");
+
+  WebRequestOptions get;
+  get.request_object = &session;
+  get.no_redirect = true;
+  int status = -1;
+  get.status = &status;
+  EXPECT_EQ(ToText(WebRequest(Url("/moved"), get)), "see /landed");
+  EXPECT_EQ(status, 302);
+
+  get.no_redirect = false;
+  EXPECT_EQ(ToText(WebRequest(Url("/moved"), get)), "landed");
+  EXPECT_EQ(status, 200);
+}
+
+constexpr char kCookieReply[] =
+    "HTTP/1.1 200 OK\r\n"
+    "set-cookie: a=1; Path=/\r\n"
+    "X-Other: x\r\n"
+    "SET-COOKIE: b=2\r\n"
+    "Set-Cookie: gone=deleted; Max-Age=0\r\n"
+    "Content-Length: 2\r\n"
+    "\r\n"
+    "ok";
+
+struct CookieCase {
+  const char* name;
+  friend void PrintTo(const CookieCase& c, std::ostream* os) { *os << c.name; }
+  std::optional<Text> cookies;  // left out when absent
+  std::optional<bool> merge;
+  Text cookie_header;  // as sent; empty: no Cookie line
+  Text returned_cookies;
+  Text cookies_after;
+};
+
+class ReplyCookieTest : public testing::TestWithParam<CookieCase> {};
+
+TEST_P(ReplyCookieTest, CollectsAndMerges) {
+  const CookieCase& c = GetParam();
+  RawServer server([](RawConnection& connection) { connection.Send(kCookieReply); });
+  Text cookies = c.cookies.value_or(Text{});
+  Text returned_cookies = "stale";
+  Text returned_headers;
+  WebRequestOptions options;
+  if (c.cookies.has_value()) options.cookies = &cookies;
+  options.merge_cookies = c.merge;
+  options.returned_cookies = &returned_cookies;
+  options.returned_headers = &returned_headers;
+
+  EXPECT_EQ(ToText(WebRequest(server.Url("/c"), options)), "ok");
+
+  EXPECT_EQ(returned_headers,
+            "Set-Cookie: a=1; Path=/\r\nX-Other: x\r\nSet-Cookie: b=2\r\n"
+            "Set-Cookie: gone=deleted; Max-Age=0\r\nContent-Length: 2");
+  EXPECT_EQ(returned_cookies, c.returned_cookies);
+  EXPECT_EQ(cookies, c.cookies_after);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string head = RequestHead(server.Requests()[0]);
+  const std::size_t at = head.find("\r\nCookie: ");
+  if (c.cookie_header.empty()) {
+    EXPECT_EQ(at, std::string::npos);
+  } else {
+    EXPECT_EQ(head.substr(at + 2, head.find("\r\n", at + 2) - at - 2), c.cookie_header);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyCookieTest,
+    testing::Values(CookieCase{"LeftOut", std::nullopt, std::nullopt, "", "a=1; b=2; gone=deleted",
+                               ""},
+                    CookieCase{"Merged", Text{"b=9; c=3; gone=7"}, std::nullopt,
+                               "Cookie: b=9; c=3; gone=7", "a=1; b=2; c=3", "a=1; b=2; c=3"},
+                    CookieCase{"MergeTurnedOff", Text{"b=9; c=3"}, false, "Cookie: b=9; c=3",
+                               "a=1; b=2; gone=deleted", "b=9; c=3"},
+                    CookieCase{"GivenButEmpty", Text{}, std::nullopt, "", "a=1; b=2", "a=1; b=2"}),
+    [](const testing::TestParamInfo<CookieCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vostrel
