@@ -15,8 +15,10 @@ using Clock = std::chrono::steady_clock;
 // Without these removal markers libcurl would add its own Accept and
 // Content-Type lines, "Expect: 100-continue" before a large body and
 // "Proxy-Connection" on requests through a proxy.
-constexpr const char* kSuppressedCurlHeaders[] = {"Accept:", "Content-Type:", "Expect:",
-                                                  "Proxy-Connection:"};
+constexpr const char* kSuppressedCurlHeaders[] = {
+    "Accept:", "Content-Type:", "Expect:", "Proxy-Connection:"};
+
+constexpr std::int64_t kDefaultTimeoutMs = 15000;
 
 // A redirect loop ends after this many hops, as in common HTTP clients.
 constexpr long kMaxRedirects = 10;
@@ -200,6 +202,11 @@ Text JoinLines(const TextArray& lines) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds) {
+  if (timeout_seconds == -1) return std::nullopt;
+  return timeout_seconds >= 1 ? std::int64_t{timeout_seconds} * 1000 : kDefaultTimeoutMs;
+}
 
 ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange) {
   CURL* curl = static_cast<CURL*>(curl_handle);

@@ -33,6 +33,10 @@ struct ExchangeResult {
   int status = 0;
 };
 
+// The limit for a `timeout_seconds` argument: none (libcurl's own) for -1,
+// those seconds for 1 or more, 15 seconds for any other value.
+std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds);
+
 // Any failure (refused, timed out, aborted, oversized, ...) gives the empty
 // result. The handle keeps its connections for the next exchange.
 ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange);

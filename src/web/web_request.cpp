@@ -10,8 +10,6 @@
 namespace vostrel {
 namespace {
 
-constexpr std::int64_t kDefaultTimeoutMs = 15000;
-
 HttpMethod MethodOf(int method) {
   switch (method) {
     case 1:
@@ -21,13 +19,6 @@ HttpMethod MethodOf(int method) {
     default:
       return HttpMethod::kGet;  // 0, and any value out of range
   }
-}
-
-// -1 keeps libcurl's own limits; 1 or more are seconds; anything else is the
-// default.
-std::optional<std::int64_t> TimeoutMs(int timeout_seconds) {
-  if (timeout_seconds == -1) return std::nullopt;
-  return timeout_seconds >= 1 ? std::int64_t{timeout_seconds} * 1000 : kDefaultTimeoutMs;
 }
 
 // Basic credentials, only for a named proxy, a named user and mode 1; an
@@ -58,7 +49,7 @@ Exchange DescribeExchange(const Text& url, const WebRequestOptions& options, con
   for (HeaderField& field : HeaderFields(headers)) exchange.fields.push_back(std::move(field));
   exchange.proxy = options.proxy;
   exchange.proxy_authorization = ProxyAuthorization(options);
-  exchange.timeout_ms = TimeoutMs(options.timeout_seconds);
+  exchange.timeout_ms = TimeoutMilliseconds(options.timeout_seconds);
   exchange.follow_redirects = !options.no_redirect;
   exchange.abort = options.abort;
   return exchange;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "raw_server.h"
+#include "web/curl_exchange.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -71,6 +72,15 @@ int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+TEST(TimeoutMillisecondsTest, MapsTimeoutArgument) {
+  EXPECT_EQ(TimeoutMilliseconds(-1), std::nullopt);
+  EXPECT_EQ(TimeoutMilliseconds(0), 15000);
+  EXPECT_EQ(TimeoutMilliseconds(-5), 15000);
+  EXPECT_EQ(TimeoutMilliseconds(1), 1000);
+  EXPECT_EQ(TimeoutMilliseconds(2), 2000);
+  EXPECT_EQ(TimeoutMilliseconds(2147483647), 2147483647000);
+}
+
 TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
   Text headers;
   WebRequestOptions options;
@@ -81,6 +91,43 @@ TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
   ExpectFailed(Request(url, options));
   // The defaults were applied before the exchange failed.
   EXPECT_EQ(headers.substr(0, 13), "Accept: */*\r\n");
+}
+
+// A listener whose accept queue is full drops further connection attempts
+// unanswered, as an unreachable host does.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+    listen(listener_, 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+    }
+  }
+  ~FullListener() {
+    for (int filler : fillers_) close(filler);
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  int fillers_[3] = {};
+  int port_ = 0;
+};
+
+TEST(FailedExchangeTest, UnansweredConnectAbandonedAfterTimeout) {
+  FullListener listener;
+  WebRequestOptions options;
+  options.timeout_seconds = 1;
+  ExpectFailed(Request("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", options));
 }
 
 TEST(FailedExchangeTest, FailureLeavesCleanedUpCookiesWhenMerging) {
