@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,8 @@ struct ReplyCase {
   const char* name;
   std::string reply;
   std::vector<ComboItem> cities;  // names in UTF-8 here, compared in code page 936
+
+  friend void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CityReplyTest : public CityLookupTest, public ::testing::WithParamInterface<ReplyCase> {};
