@@ -1,0 +1,84 @@
+// The program's one window: the five result lists, the region choice with the
+// start button, and the notice. It carries out the control operations for the
+// scan and region code from any thread, and raises the window's three events.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "app/window_thread_caller.h"
+#include "scan/window_controls.h"
+
+class QComboBox;
+class QListView;
+class QPushButton;
+
+namespace vostrel {
+
+class CloseUpComboBox;
+class EntryListModel;
+
+class MainWindow final : public QWidget, public WindowControls {
+ public:
+  // Run on the window thread; an unset handler does nothing.
+  struct EventHandlers {
+    std::function<void()> created;               // once, after the window is first shown
+    std::function<void()> province_list_closed;  // the drop-down list of 组合_省 closed
+    std::function<void()> start_clicked;         // 按钮_开始 clicked
+  };
+
+  MainWindow();
+  ~MainWindow() override;
+
+  void SetEventHandlers(EventHandlers handlers);
+
+  Text ButtonCaption() override;
+  void SetButtonCaption(const Text& caption) override;
+  int ComboSelection(Combo combo) override;
+  void SetComboSelection(Combo combo, int index) override;
+  Text ComboItemText(Combo combo, int index) override;
+  std::int32_t ComboItemValue(Combo combo, int index) override;
+  int AddComboItem(Combo combo, const Text& text, std::int32_t value) override;
+  void ClearCombo(Combo combo) override;
+  int AddListItem(ResultList list, const Text& text) override;
+  int ListItemCount(ResultList list) override;
+  void SetListSelection(ResultList list, int index) override;
+  // The whole batch in one visit to the window thread.
+  void AppendEntries(std::span<const ListMatches> passes) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct ResultListControl {
+    QListView* view = nullptr;
+    EntryListModel* model = nullptr;
+  };
+
+  void BuildResultLists();
+  void BuildRegionGroup();
+  void BuildNoticeGroup();
+  // Sizes the client area so that the window, frame included, comes as close
+  // to the designed outer size as the controls allow. Whether it changed.
+  bool FitToFrame();
+  QMargins FrameMargins() const;
+  void CenterOnScreen();
+  void RaiseEvent(const std::function<void()>& handler) const;
+
+  QComboBox* ComboBoxOf(Combo combo) const;
+  const ResultListControl& ListOf(ResultList list) const;
+
+  WindowThreadCaller caller_;
+  EventHandlers handlers_;
+  bool shown_before_ = false;
+  bool closed_ = false;
+  std::array<ResultListControl, 5> lists_;  // in the order of ResultList
+  CloseUpComboBox* province_combo_ = nullptr;
+  QComboBox* city_combo_ = nullptr;
+  QPushButton* start_button_ = nullptr;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,108 @@
+// The control operations, carried out on the window thread.
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app/close_up_combo_box.h"
+#include "app/entry_list_model.h"
+#include "app/main_window.h"
+#include "app/qt_text.h"
+
+namespace vostrel {
+namespace {
+
+bool HoldsIndex(const QComboBox* box, int index) { return index >= 0 && index < box->count(); }
+
+}  // namespace
+
+QComboBox* MainWindow::ComboBoxOf(Combo combo) const {
+  return combo == Combo::组合_省 ? province_combo_ : city_combo_;
+}
+
+const MainWindow::ResultListControl& MainWindow::ListOf(ResultList list) const {
+  return lists_[static_cast<std::size_t>(list)];
+}
+
+Text MainWindow::ButtonCaption() {
+  return FromQString(caller_.Call(QString(), [this] { return start_button_->text(); }));
+}
+
+void MainWindow::SetButtonCaption(const Text& caption) {
+  const QString text = ToQString(caption);
+  caller_.Run([&] { start_button_->setText(text); });
+}
+
+int MainWindow::ComboSelection(Combo combo) {
+  return caller_.Call(-1, [&] { return ComboBoxOf(combo)->currentIndex(); });
+}
+
+void MainWindow::SetComboSelection(Combo combo, int index) {
+  caller_.Run([&] {
+    QComboBox* box = ComboBoxOf(combo);
+    // Past the last item means the last; an empty box stays without one.
+    box->setCurrentIndex(index < 0 ? -1 : std::min(index, box->count() - 1));
+  });
+}
+
+Text MainWindow::ComboItemText(Combo combo, int index) {
+  return FromQString(caller_.Call(QString(), [&] {
+    QComboBox* box = ComboBoxOf(combo);
+    return HoldsIndex(box, index) ? box->itemText(index) : QString();
+  }));
+}
+
+std::int32_t MainWindow::ComboItemValue(Combo combo, int index) {
+  return caller_.Call(std::int32_t{-1}, [&] {
+    QComboBox* box = ComboBoxOf(combo);
+    return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
+  });
+}
+
+int MainWindow::AddComboItem(Combo combo, const Text& text, std::int32_t value) {
+  const QString item = ToQString(text);
+  return caller_.Call(-1, [&] {
+    QComboBox* box = ComboBoxOf(combo);
+    const int count = box->count();
+    const int current = box->currentIndex();
+    box->addItem(item, QVariant::fromValue(value));
+    // Qt makes the first item of an empty box current; here only the
+    // program's own selection does.
+    box->setCurrentIndex(current);
+    return box->count() > count ? count : -1;
+  });
+}
+
+void MainWindow::ClearCombo(Combo combo) {
+  caller_.Run([&] { ComboBoxOf(combo)->clear(); });
+}
+
+int MainWindow::AddListItem(ResultList list, const Text& text) {
+  const QString entry = ToQString(text);
+  return caller_.Call(-1, [&] { return ListOf(list).model->Append(entry); });
+}
+
+int MainWindow::ListItemCount(ResultList list) {
+  return caller_.Call(0, [&] { return ListOf(list).model->rowCount(); });
+}
+
+void MainWindow::SetListSelection(ResultList list, int index) {
+  caller_.Run([&] {
+    const ResultListControl& control = ListOf(list);
+    const int count = control.model->rowCount();
+    if (index <= -1 || count == 0) {
+      control.view->selectionModel()->clear();
+      return;
+    }
+    const QModelIndex item = control.model->index(std::min(index, count - 1));
+    control.view->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    control.view->scrollTo(item);
+  });
+}
+
+void MainWindow::AppendEntries(std::span<const ListMatches> passes) {
+  // On the window thread the base version's control operations run directly.
+  caller_.Run([&] { WindowControls::AppendEntries(passes); });
+}
+
+}  // namespace vostrel

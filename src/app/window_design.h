@@ -1,0 +1,17 @@
+// What the window shows and how big it is, each spelled once.
+#pragma once
+
+#include <QSize>
+
+namespace vostrel {
+
+inline constexpr char kWindowCaption[] = "Vostrel - 轻量化扫描器 ";  // ends with a space
+inline constexpr char kStartCaption[] = "开始扫描";
+inline constexpr char kBannerResource[] = ":/vostrel/banner.png";
+
+// The outer size that the window aims at, frame included.
+inline constexpr QSize kOuterSize(965, 593);
+// The smallest client area that shows every control whole.
+inline constexpr QSize kControlsBounds(960, 563);
+
+}  // namespace vostrel
