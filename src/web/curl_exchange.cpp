@@ -49,24 +49,18 @@ std::optional<Text> CurlHeaderLine(const HeaderField& field) {
                              : ConcatText(field.name, ": ", field.value);
 }
 
-// Whether libcurl tunnels through the proxy (CONNECT) instead of handing it
-// the request: for every scheme but plain http.
-bool TunnelsThroughProxy(const Text& url) {
-  const int separator = FindText(url, "://", std::nullopt, false);
-  return separator != -1 && CompareText(ToUpperCase(TextLeft(url, separator - 1)), "HTTP") != 0;
-}
-
 struct RequestHeaders {
   HeaderList to_server;
-  HeaderList to_proxy;  // used only by a CONNECT to the proxy
+  // Sent after the server's lines on a request handed to the proxy, and
+  // alone on a CONNECT, so the origin never sees them through a tunnel, not
+  // even after a redirect from http to https.
+  HeaderList to_proxy;
 };
 
 RequestHeaders BuildHeaders(const Exchange& exchange) {
   RequestHeaders headers;
   if (!exchange.proxy_authorization.empty()) {
-    // Through a tunnel the origin server must not see the proxy credentials.
-    HeaderList& list = TunnelsThroughProxy(exchange.url) ? headers.to_proxy : headers.to_server;
-    Append(list, ConcatText("Proxy-Authorization: ", exchange.proxy_authorization));
+    Append(headers.to_proxy, ConcatText("Proxy-Authorization: ", exchange.proxy_authorization));
   }
   for (const HeaderField& field : exchange.fields) {
     if (const std::optional<Text> line = CurlHeaderLine(field)) Append(headers.to_server, *line);

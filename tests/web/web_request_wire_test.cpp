@@ -242,9 +242,11 @@ TEST_P(ProxyTest, ProxyReceivesAbsoluteRequest) {
   EXPECT_EQ(ToText(WebRequest(url, options)), "ok");
 
   ASSERT_EQ(proxy.Requests().size(), 1u);
-  std::string expected = "GET " + url + " HTTP/1.1\r\nHost: origin.invalid\r\n";
+  // The proxy's own line comes after the origin's, so that a tunnel can
+  // carry it in the CONNECT alone.
+  std::string expected = "GET " + url + " HTTP/1.1\r\nHost: origin.invalid\r\n" +
+                         Joined(Lines({"Accept: */*"}, kDefaultsAfterAccept), url);
   if (c.authorization.has_value()) expected += "Proxy-Authorization: " + *c.authorization + "\r\n";
-  expected += Joined(Lines({"Accept: */*"}, kDefaultsAfterAccept), url);
   EXPECT_EQ(RequestHead(proxy.Requests()[0]), expected);
 }
 
@@ -269,11 +271,16 @@ TEST(ProxyTest, UserWithoutProxyGoesDirectWithoutCredentials) {
   EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos);
 }
 
-// Through a tunnel the credentials belong to the CONNECT, which the proxy here
-// refuses; the origin's headers never reach it.
-TEST(ProxyTest, TunnelCarriesCredentialsInConnectOnly) {
+// After a redirect to https the credentials go into the CONNECT, which the
+// proxy here refuses; the origin's own lines never reach the CONNECT.
+TEST(ProxyTest, TunnelAfterRedirectCarriesCredentialsInConnect) {
   RawServer proxy([](RawConnection& connection) {
-    connection.Send("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    if (connection.request().starts_with("GET ")) {
+      connection.Send(
+          "HTTP/1.1 302 Found\r\nLocation: https://origin.invalid/s\r\nContent-Length: 0\r\n\r\n");
+    } else {
+      connection.Send("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    }
   });
   WebRequestOptions options;
   options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
@@ -281,14 +288,16 @@ TEST(ProxyTest, TunnelCarriesCredentialsInConnectOnly) {
   int status = -1;
   options.status = &status;
 
-  EXPECT_TRUE(WebRequest("https://origin.invalid/secure", options).empty());
+  EXPECT_TRUE(WebRequest("http://origin.invalid/p", options).empty());
 
   EXPECT_EQ(status, 0);
-  ASSERT_EQ(proxy.Requests().size(), 1u);
-  const std::string head = RequestHead(proxy.Requests()[0]);
-  EXPECT_EQ(head.substr(0, head.find("\r\n")), "CONNECT origin.invalid:443 HTTP/1.1");
-  EXPECT_NE(head.find("\r\nProxy-Authorization: Basic dXNlcjo=\r\n"), std::string::npos);
-  EXPECT_EQ(head.find("Referer"), std::string::npos);
+  const std::vector<std::string> requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].starts_with("GET http://origin.invalid/p HTTP/1.1\r\n"));
+  const std::string connect = RequestHead(requests[1]);
+  EXPECT_EQ(connect.substr(0, connect.find("\r\n")), "CONNECT origin.invalid:443 HTTP/1.1");
+  EXPECT_NE(connect.find("\r\nProxy-Authorization: Basic dXNlcjo=\r\n"), std::string::npos);
+  EXPECT_EQ(connect.find("Referer"), std::string::npos);
 }
 
 }  // namespace
