@@ -1,0 +1,178 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+namespace vostrel {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  vostrel-scan --list-provinces\n"
+    "  vostrel-scan --province P --list-cities\n"
+    "  vostrel-scan --province P [--city C] [--pages A-B] [--format tsv|jsonl]\n"
+    "\n"
+    "Scans the number service for the numbers on offer in one province and city, as the\n"
+    "window does, and prints every entry as soon as it is found.\n"
+    "\n"
+    "  --list-provinces     print the 31 provinces: code TAB name\n"
+    "  --list-cities        print the cities the service lists for P: code TAB name\n"
+    "  --province P         a province by name (UTF-8) or code\n"
+    "  --city C             a city by name or code (default: the first one listed)\n"
+    "  --pages A-B          the pages to scan, 1 <= A <= B <= 1000 (default 1-1000)\n"
+    "  --format tsv|jsonl   tsv: list TAB number|province|city (default);\n"
+    "                       jsonl: {\"list\",\"number\",\"province\",\"city\",\"page\"}\n"
+    "  --endpoint URL       testing aid: ask this URL instead of the built-in service\n"
+    "  -h, --help           print this help\n"
+    "\n"
+    "Exit status: 0 done, 1 output not written, 2 usage error, 3 malformed page range,\n"
+    "4 unknown province, 5 unknown city, 6 service unreachable, 7 no cities listed,\n"
+    "8 some pages failed, 130 stopped by SIGINT, 143 stopped by SIGTERM.\n";
+
+// What the options say, before they are checked against each other.
+struct Given {
+  std::map<std::string, std::string> values;  // option name -> value
+  bool list_provinces = false;
+  bool list_cities = false;
+  bool help = false;
+};
+
+const std::vector<std::string_view>& ValueOptions() {
+  static const std::vector<std::string_view> names = {"--province", "--city", "--pages", "--format",
+                                                      "--endpoint"};
+  return names;
+}
+
+bool TakesValue(const std::string& name) {
+  return std::find(ValueOptions().begin(), ValueOptions().end(), name) != ValueOptions().end();
+}
+
+bool Given::*FlagOf(const std::string& name) {
+  static const std::map<std::string, bool Given::*> flags = {
+      {"--list-provinces", &Given::list_provinces},
+      {"--list-cities", &Given::list_cities},
+      {"--help", &Given::help},
+      {"-h", &Given::help}};
+  const auto found = flags.find(name);
+  return found == flags.end() ? nullptr : found->second;
+}
+
+Failure Usage(std::string message) { return {ExitCode::kUsage, std::move(message)}; }
+
+// Reads "--name value" and "--name=value"; a value option may appear once.
+std::optional<Failure> Collect(const std::vector<std::string>& args, Given& given) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (bool Given::*flag = FlagOf(name)) {
+      if (value) return Usage("option " + name + " takes no value");
+      given.*flag = true;
+    } else if (TakesValue(name)) {
+      if (!value) {
+        if (i + 1 == args.size()) return Usage("option " + name + " needs a value");
+        value = args[++i];
+      }
+      if (value->empty()) return Usage("option " + name + " needs a non-empty value");
+      if (!given.values.emplace(name, *value).second) {
+        return Usage("option " + name + " given twice");
+      }
+    } else {
+      return Usage(name.starts_with("-") ? "unknown option " + args[i]
+                                         : "unexpected argument " + args[i]);
+    }
+  }
+  return std::nullopt;
+}
+
+// Which options a command takes besides its own.
+std::optional<Failure> CheckAllowed(const Given& given, const char* command,
+                                    std::vector<std::string_view> allowed) {
+  for (const auto& [name, value] : given.values) {
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      return Usage(std::string(command) + " does not take " + name);
+    }
+  }
+  return std::nullopt;
+}
+
+std::variant<CommandLine, Failure> Build(const Given& given) {
+  CommandLine line;
+  const auto value = [&](const char* name) {
+    const auto found = given.values.find(name);
+    return found == given.values.end() ? std::string() : found->second;
+  };
+  line.province = value("--province");
+  line.city = value("--city");
+  line.endpoint = value("--endpoint");
+  if (given.list_provinces && given.list_cities) {
+    return Usage("--list-provinces and --list-cities do not go together");
+  }
+  if (given.list_provinces) {
+    if (auto error = CheckAllowed(given, "--list-provinces", {})) return *error;
+    line.command = Command::kListProvinces;
+    return line;
+  }
+  if (line.province.empty()) return Usage("nothing to do: give --list-provinces or --province P");
+  if (given.list_cities) {
+    if (auto error = CheckAllowed(given, "--list-cities", {"--province", "--endpoint"})) {
+      return *error;
+    }
+    line.command = Command::kListCities;
+    return line;
+  }
+  line.command = Command::kScan;
+  if (const std::string pages = value("--pages"); !pages.empty()) {
+    const std::optional<PageRange> range = ParsePageRange(pages);
+    if (!range) {
+      return Failure{ExitCode::kBadPageRange, "malformed page range \"" + pages +
+                                                  "\": expected A-B with 1 <= A <= B <= 1000"};
+    }
+    line.pages = *range;
+  }
+  if (const std::string format = value("--format"); format == "jsonl") {
+    line.format = OutputFormat::kJsonl;
+  } else if (!format.empty() && format != "tsv") {
+    return Usage("unknown format \"" + format + "\": expected tsv or jsonl");
+  }
+  return line;
+}
+
+// A page number: decimal digits only, within the window's page bounds.
+std::optional<int> ParsePage(std::string_view digits) {
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  int page = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), page);
+  if (error != std::errc() || page < kFirstPage || page > kLastPage) return std::nullopt;
+  return page;
+}
+
+}  // namespace
+
+std::optional<PageRange> ParsePageRange(std::string_view text) {
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::optional<int> first = ParsePage(text.substr(0, dash));
+  const std::optional<int> last = ParsePage(text.substr(dash + 1));
+  if (!first || !last || *first > *last) return std::nullopt;
+  return PageRange{*first, *last};
+}
+
+std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::string>& args) {
+  Given given;
+  if (auto error = Collect(args, given)) return *error;
+  if (given.help) return CommandLine{};
+  if (args.empty()) return Usage("nothing to do");
+  return Build(given);
+}
+
+const char* UsageText() { return kUsage; }
+
+}  // namespace vostrel

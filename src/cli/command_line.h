@@ -1,0 +1,35 @@
+// The command line of vostrel-scan.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/exit_codes.h"
+#include "scan/scan_worker.h"
+
+namespace vostrel {
+
+enum class Command { kHelp, kListProvinces, kListCities, kScan };
+enum class OutputFormat { kTsv, kJsonl };
+
+struct CommandLine {
+  Command command = Command::kHelp;
+  std::string province;  // a name (UTF-8) or a code, as given
+  std::string city;      // likewise; empty: the first city that the service lists
+  PageRange pages;
+  OutputFormat format = OutputFormat::kTsv;
+  std::string endpoint;  // empty: the service endpoint of the build
+};
+
+// The arguments after the program name.
+std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::string>& args);
+
+// "A-B" with 1 <= A <= B <= 1000, decimal digits only.
+std::optional<PageRange> ParsePageRange(std::string_view text);
+
+const char* UsageText();
+
+}  // namespace vostrel

@@ -1,0 +1,103 @@
+// vostrel-scan: the window's scan without the window, for terminals, scripts
+// and cron. Lists the provinces and the cities of one, or scans the pages of
+// one province and city and prints every entry as soon as it is found.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/entry_format.h"
+#include "cli/exit_codes.h"
+#include "cli/memory_controls.h"
+#include "cli/region_choice.h"
+#include "cli/scan_run.h"
+#include "cli/stop_signals.h"
+#include "scan/service.h"
+
+namespace vostrel {
+namespace {
+
+int Fail(const Failure& failure) {
+  std::fprintf(stderr, "vostrel-scan: %s\n", failure.message.c_str());
+  if (failure.code == ExitCode::kUsage) {
+    std::fputs("Try 'vostrel-scan --help'.\n", stderr);
+  }
+  return static_cast<int>(failure.code);
+}
+
+// "code<TAB>name" for every item of the combo box.
+int PrintItems(MemoryControls& controls, Combo combo) {
+  for (int i = 0; i < controls.ComboItemCount(combo); ++i) {
+    const std::string line = std::to_string(controls.ComboItemValue(combo, i)) + '\t' +
+                             PlainUtf8(controls.ComboItemText(combo, i)) + '\n';
+    if (!WriteLine(stdout, line)) {
+      return Fail({ExitCode::kOutputFailed, "cannot write to standard output"});
+    }
+  }
+  return static_cast<int>(ExitCode::kOk);
+}
+
+int ListProvinces() {
+  MemoryControls controls([](ResultList, const Text&) {});
+  LoadProvinceTable(controls);
+  return PrintItems(controls, Combo::组合_省);
+}
+
+int ListCities(const CommandLine& line, const Text& endpoint) {
+  MemoryControls controls([](ResultList, const Text&) {});
+  LoadProvinceTable(controls);
+  if (auto failure = ChooseProvince(controls, line.province, endpoint)) return Fail(*failure);
+  return PrintItems(controls, Combo::组合_市);
+}
+
+int Scan(const CommandLine& line, const Text& endpoint) {
+  // Before the first request, so that no thread of libcurl takes the signals.
+  const StopSignals stop;
+  std::FILE* terminal = isatty(STDERR_FILENO) ? stderr : nullptr;
+  const auto result = RunScan(line, endpoint, stop, stdout, terminal);
+  if (const auto* failure = std::get_if<Failure>(&result)) return Fail(*failure);
+  const ScanSummary& summary = std::get<ScanSummary>(result);
+  if (summary.pages_failed > 0) {
+    std::fprintf(stderr, "vostrel-scan: %d of %d pages failed (no reply, or HTTP status 400+)\n",
+                 summary.pages_failed, summary.pages_done);
+  }
+  if (summary.output_failed) {
+    return Fail({ExitCode::kOutputFailed, "cannot write to standard output; scan stopped"});
+  }
+  if (const int signal = stop.received(); signal != 0) {
+    std::fprintf(stderr, "vostrel-scan: stopped by %s after %d pages\n",
+                 signal == SIGINT ? "SIGINT" : "SIGTERM", summary.pages_done);
+    return static_cast<int>(signal == SIGINT ? ExitCode::kInterrupted : ExitCode::kTerminated);
+  }
+  return static_cast<int>(summary.pages_failed > 0 ? ExitCode::kPagesFailed : ExitCode::kOk);
+}
+
+int Run(const std::vector<std::string>& args) {
+  const auto parsed = ParseCommandLine(args);
+  if (const auto* failure = std::get_if<Failure>(&parsed)) return Fail(*failure);
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  const Text endpoint = line.endpoint.empty() ? ServiceEndpoint() : Text(line.endpoint);
+  switch (line.command) {
+    case Command::kHelp:
+      std::fputs(UsageText(), stdout);
+      return static_cast<int>(ExitCode::kOk);
+    case Command::kListProvinces:
+      return ListProvinces();
+    case Command::kListCities:
+      return ListCities(line, endpoint);
+    case Command::kScan:
+      return Scan(line, endpoint);
+  }
+  return static_cast<int>(ExitCode::kUsage);
+}
+
+}  // namespace
+}  // namespace vostrel
+
+int main(int argc, char** argv) {
+  return vostrel::Run(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,99 @@
+#include "cli/region_choice.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "cli/entry_format.h"
+#include "region/city_lookup.h"
+#include "region/province_table.h"
+#include "textutil/codepage.h"
+#include "web/web_request.h"
+
+namespace vostrel {
+namespace {
+
+// LoadProvinces also asks for the first province's cities. An empty URL
+// makes that request fail inside libcurl at once, so the table alone costs
+// no traffic; the cities of the province chosen later are asked for anew.
+constexpr char kNoService[] = "";
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::int64_t> CodeOf(std::string_view digits) {
+  std::int64_t code = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+  if (error != std::errc()) return std::nullopt;
+  return code;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string CurrentName(MemoryControls& controls, Combo combo) {
+  return PlainUtf8(controls.ComboItemText(combo, controls.ComboSelection(combo)));
+}
+
+// LoadCities reports nothing: a second, plain request tells a service that
+// cannot be reached from one that answered without cities.
+Failure NoCities(MemoryControls& controls, const Text& endpoint) {
+  int status = 0;
+  WebRequestOptions probe;
+  probe.status = &status;
+  WebRequest(endpoint, probe);
+  const std::string province = CurrentName(controls, Combo::组合_省);
+  if (status == 0) {
+    return {ExitCode::kUnreachable, "cannot reach the number service at " + endpoint};
+  }
+  return {ExitCode::kNoCities, "the number service at " + endpoint + " listed no cities for " +
+                                   province + " (HTTP status " + std::to_string(status) + ")"};
+}
+
+}  // namespace
+
+void LoadProvinceTable(MemoryControls& controls) {
+  LoadProvinces(controls, kNoService);
+  controls.ClearCombo(Combo::组合_市);
+}
+
+int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted) {
+  const std::optional<std::int64_t> code =
+      AllDigits(wanted) ? CodeOf(wanted) : std::optional<std::int64_t>{};
+  const Text name = Utf8ToAnsi(Text(wanted));
+  for (int i = 0; i < controls.ComboItemCount(combo); ++i) {
+    if (code ? controls.ComboItemValue(combo, i) == *code
+             : controls.ComboItemText(combo, i) == name) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view province,
+                                      const Text& endpoint) {
+  const int index = FindItem(controls, Combo::组合_省, province);
+  if (index < 0) {
+    return Failure{ExitCode::kUnknownProvince,
+                   "unknown province " + Quoted(province) + " (see --list-provinces)"};
+  }
+  controls.SetComboSelection(Combo::组合_省, index);
+  LoadCities(controls, endpoint);
+  if (controls.ComboItemCount(Combo::组合_市) == 0) return NoCities(controls, endpoint);
+  return std::nullopt;
+}
+
+std::optional<Failure> ChooseCity(MemoryControls& controls, std::string_view city) {
+  if (city.empty()) return std::nullopt;
+  const int index = FindItem(controls, Combo::组合_市, city);
+  if (index < 0) {
+    const std::string province = CurrentName(controls, Combo::组合_省);
+    return Failure{ExitCode::kUnknownCity, "unknown city " + Quoted(city) + " in " + province +
+                                               " (see --province " + province + " --list-cities)"};
+  }
+  controls.SetComboSelection(Combo::组合_市, index);
+  return std::nullopt;
+}
+
+}  // namespace vostrel

@@ -1,0 +1,32 @@
+// The province and city of a run, picked on the in-memory controls the way a
+// user picks them in the window: the built-in table first, then the cities
+// that the service lists for the chosen province.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "cli/exit_codes.h"
+#include "cli/memory_controls.h"
+#include "textutil/text.h"
+
+namespace vostrel {
+
+// Fills 组合_省 from the built-in table without asking the service.
+void LoadProvinceTable(MemoryControls& controls);
+
+// The index of the item named `wanted` (UTF-8, compared in code page 936) or,
+// when `wanted` is all digits, of the item with that code (leading zeros do
+// not count, as they do not for the service's codes); -1 when there is none.
+int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted);
+
+// Makes `province` current and loads its cities from `endpoint`, the first
+// city current. Fails for an unknown province and when no city comes back.
+std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view province,
+                                      const Text& endpoint);
+
+// Makes `city` current among the loaded cities; an empty `city` keeps the
+// first.
+std::optional<Failure> ChooseCity(MemoryControls& controls, std::string_view city);
+
+}  // namespace vostrel

@@ -1,0 +1,44 @@
+#include "cli/scan_progress.h"
+
+namespace vostrel {
+namespace {
+
+constexpr int kFirstErrorStatus = 400;
+// Back to the line's start, then erase to its end.
+constexpr char kClearLine[] = "\r\033[K";
+
+}  // namespace
+
+void ScanProgress::PageStarting(int page) {
+  current_page_ = page;
+  Show();
+}
+
+void ScanProgress::PageDone(int, int status) {
+  ++pages_done_;
+  if (status == 0 || status >= kFirstErrorStatus) ++pages_failed_;
+  Show();
+}
+
+void ScanProgress::BeforeEntry() {
+  ++entries_;
+  Clear();
+}
+
+void ScanProgress::Show() {
+  if (terminal_ == nullptr) return;
+  std::fprintf(terminal_, "%spage %d of %d-%d (%d/%d done), %lld entries, %d failed", kClearLine,
+               current_page_, pages_.first, pages_.last, pages_done_,
+               pages_.last - pages_.first + 1, entries_, pages_failed_);
+  std::fflush(terminal_);
+  shown_ = true;
+}
+
+void ScanProgress::Clear() {
+  if (!shown_) return;
+  std::fputs(kClearLine, terminal_);
+  std::fflush(terminal_);
+  shown_ = false;
+}
+
+}  // namespace vostrel
