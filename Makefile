@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 SANITIZERS ?= address,undefined
 
-.PHONY: run test bench deps release test-build format
+.PHONY: run test bench fuzz deps release test-build format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +29,10 @@ test: test-build
 
 bench: release
 	@bash scripts/bench.sh $(RELEASE_DIR)
+
+# Each fuzz target for FUZZ_SECONDS (default 60) with clang and libFuzzer.
+fuzz: deps
+	@bash scripts/fuzz.sh
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
