@@ -1,0 +1,137 @@
+// Control operations from worker threads: one visit to the window thread per
+// batch, and no hang or dead widget when the window closes or goes away while
+// a worker is calling.
+#include <atomic>
+#include <tuple>
+
+#include "fake_controls.h"
+#include "textutil/codepage.h"
+#include "window_fixture.h"
+
+namespace vostrel {
+namespace {
+
+// Counts the calls posted to an object and, when told, keeps them from
+// running.
+class PostedCallWatch final : public QObject {
+ public:
+  explicit PostedCallWatch(bool swallow) : swallow_(swallow) {}
+  int seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MetaCall) return QObject::eventFilter(watched, event);
+    ++seen_;
+    return swallow_;
+  }
+
+ private:
+  const bool swallow_;
+  int seen_ = 0;
+};
+
+// Waits for a worker without handling the window thread's events, so only a
+// call that needs no help from the window thread can finish.
+template <typename Result>
+bool ReturnsWithoutTheWindowThread(std::future<Result>& result) {
+  return result.wait_for(kHangLimit) == std::future_status::ready;
+}
+
+using WindowThreadsTest = WindowTest;
+
+TEST_F(WindowThreadsTest, BatchOfPassesMatchesTheOneByOneVersionInOneVisit) {
+  testing::FakeControls reference;
+  reference.SetItems(Combo::组合_省, {{Utf8ToAnsi("广东省"), 600101}}, 0);
+  window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
+  window_->SetComboSelection(Combo::组合_省, 0);
+  // 组合_市 stays without a current item in both: entries end with a bar.
+  window_->AddComboItem(Combo::组合_市, Utf8ToAnsi("广州"), 200);
+  reference.SetItems(Combo::组合_市, {{Utf8ToAnsi("广州"), 200}}, -1);
+  window_->AddListItem(ResultList::列表_全段3A, "earlier");
+  reference.AddListItem(ResultList::列表_全段3A, "earlier");
+
+  const std::vector<ListMatches> passes = {
+      {ResultList::列表_号池, {"10000000000", "10123456789", "10000000000"}},
+      {ResultList::列表_全段3A, {"10000000000"}},
+      {ResultList::列表_全段AABB, {}},
+      {ResultList::列表_全段ABC, {"10123456789"}},
+      {ResultList::列表_全段ABAB, {"10000000000"}},
+  };
+  reference.AppendEntries(passes);
+  PostedCallWatch watch(/*swallow=*/false);
+  window_->installEventFilter(&watch);
+  OnWorker([&] { window_->AppendEntries(passes); });
+  EXPECT_EQ(watch.seen(), 1);
+
+  for (const ListMatches& pass : passes) {
+    SCOPED_TRACE(static_cast<int>(pass.list));
+    EXPECT_EQ(Shown(pass.list), reference.Entries(pass.list));
+    EXPECT_EQ(SelectedRow(pass.list), reference.ListSelection(pass.list));
+  }
+  EXPECT_EQ(Shown(ResultList::列表_号池).front(), Utf8ToAnsi("10000000000|广东省|"));
+}
+
+TEST_F(WindowThreadsTest, CallsAfterClosingReturnEmptyResultsAtOnce) {
+  window_->AddComboItem(Combo::组合_省, "p", 7);
+  window_->SetComboSelection(Combo::组合_省, 0);
+  window_->AddListItem(ResultList::列表_号池, "kept");
+  window_->show();
+  window_->close();
+
+  auto results = StartWorker([&] {
+    WindowControls& controls = *window_;
+    controls.SetButtonCaption("x");
+    controls.SetComboSelection(Combo::组合_省, 0);
+    controls.ClearCombo(Combo::组合_省);
+    controls.SetListSelection(ResultList::列表_号池, 0);
+    controls.AppendEntries(std::vector<ListMatches>{{ResultList::列表_号池, {"1"}}});
+    return std::tuple(controls.ButtonCaption(), controls.ComboSelection(Combo::组合_省),
+                      controls.ComboItemText(Combo::组合_省, 0),
+                      controls.ComboItemValue(Combo::组合_省, 0),
+                      controls.AddComboItem(Combo::组合_省, "q", 1),
+                      controls.AddListItem(ResultList::列表_号池, "late"),
+                      controls.ListItemCount(ResultList::列表_号池));
+  });
+  ASSERT_TRUE(ReturnsWithoutTheWindowThread(results));
+  EXPECT_EQ(results.get(), std::tuple(Text(), -1, Text(), -1, -1, -1, 0));
+  // Nothing reached the widgets.
+  EXPECT_EQ(Shown(ResultList::列表_号池), std::vector<Text>{"kept"});
+  EXPECT_EQ(window_->findChild<QWidget*>(QString::fromUtf8("按钮_开始"))->property("text"),
+            QString::fromUtf8("开始扫描"));
+  // The window thread gets the same answers.
+  EXPECT_EQ(window_->ComboSelection(Combo::组合_省), -1);
+  EXPECT_EQ(window_->AddListItem(ResultList::列表_号池, "late"), -1);
+}
+
+TEST_F(WindowThreadsTest, ClosingWhileAWorkerAppendsStopsItCleanly) {
+  window_->show();
+  std::atomic<int> appended{0};
+  auto worker = StartWorker([&] {
+    while (window_->AddListItem(ResultList::列表_全段3A, ToText(appended.load())) >= 0) {
+      ++appended;
+    }
+  });
+  ASSERT_TRUE(SpinUntil([&] { return appended.load() >= 50; }));
+  window_->close();
+  ASSERT_TRUE(SpinUntil(
+      [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  // Every append that reported success is in the list, and nothing else.
+  const std::vector<Text> shown = Shown(ResultList::列表_全段3A);
+  ASSERT_EQ(static_cast<int>(shown.size()), appended.load());
+  for (int i = 0; i < appended.load(); ++i) EXPECT_EQ(shown[i], ToText(i));
+}
+
+TEST_F(WindowThreadsTest, DestroyingTheWindowReleasesAWaitingWorker) {
+  // The worker's call is posted but kept from running, so it is still waiting
+  // when the window goes away.
+  PostedCallWatch watch(/*swallow=*/true);
+  window_->installEventFilter(&watch);
+  auto caption = StartWorker([&] { return window_->ButtonCaption(); });
+  ASSERT_TRUE(SpinUntil([&] { return watch.seen() == 1; }));
+  window_.reset();
+  ASSERT_TRUE(ReturnsWithoutTheWindowThread(caption));
+  EXPECT_EQ(caption.get(), "");
+}
+
+}  // namespace
+}  // namespace vostrel
