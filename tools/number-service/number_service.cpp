@@ -1,0 +1,134 @@
+#include "number_service.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+#include <thread>
+
+#include "connection.h"
+#include "request_log.h"
+#include "service_answers.h"
+
+namespace vostrel::sim {
+namespace {
+
+constexpr std::size_t kWorkers = 16;
+constexpr std::size_t kMaxRequestBody = 1 << 20;
+
+// The connection whose request this thread is serving; handlers run on it.
+thread_local Connection* current_connection = nullptr;
+
+// Serves every connection through a Connection, so that the request is kept
+// byte for byte (header order included) and faults can silence the reply.
+// One request per connection: the reply says "Connection: close".
+class Listener : public httplib::Server {
+ public:
+  Listener(StopSignal& stop, RequestLog& log) : stop_(stop), log_(log) {}
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    Connection connection(sock, stop_);
+    current_connection = &connection;
+    bool closed = false;
+    const bool ok = process_request(connection, true, closed, nullptr);
+    current_connection = nullptr;
+    if (!connection.received().empty()) {
+      log_.Write(SplitRawRequest(connection.received()), connection.fault());
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+  }
+
+  StopSignal& stop_;
+  RequestLog& log_;
+};
+
+// Plain address reuse; the library's default would also let a second server
+// share the port.
+void ReuseAddress(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+}  // namespace
+
+struct NumberService::Impl {
+  explicit Impl(ServiceOptions opts) : options(std::move(opts)), answers(options) {}
+
+  void Route();
+
+  ServiceOptions options;
+  StopSignal stop;
+  RequestLog log;
+  ServiceAnswers answers;
+  Listener listener{stop, log};
+  std::thread thread;
+  int port = 0;
+};
+
+void NumberService::Impl::Route() {
+  const std::string path = std::regex_replace(kServicePath, std::regex(R"(\.)"), R"(\.)");
+  listener.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
+    answers.Answer(request, response, *current_connection);
+  });
+  const auto not_allowed = [](const httplib::Request&, httplib::Response& response) {
+    ErrorReply(response, 405, "method not allowed");
+  };
+  listener.Get(path, not_allowed);
+  listener.Put(path, not_allowed);
+  listener.Patch(path, not_allowed);
+  listener.Delete(path, not_allowed);
+  listener.Options(path, not_allowed);
+  // Statuses of the HTTP layer itself (404, 400, 413) get a JSON body too;
+  // replies that already carry one keep it.
+  listener.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty() || response.content_provider_) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        ErrorReply(response, response.status, "request refused");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+}
+
+NumberService::NumberService(ServiceOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+NumberService::~NumberService() { Stop(); }
+
+bool NumberService::Start(std::string& error) {
+  Impl& s = *impl_;
+  if (!s.options.log_path.empty() && !s.log.Open(s.options.log_path)) {
+    error = "cannot open the log file " + s.options.log_path;
+    return false;
+  }
+  s.Route();
+  s.listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  s.listener.set_socket_options(ReuseAddress);
+  s.listener.set_payload_max_length(kMaxRequestBody);
+  if (s.options.port == 0) {
+    s.port = s.listener.bind_to_any_port(kServiceHost);
+  } else if (s.listener.bind_to_port(kServiceHost, s.options.port)) {
+    s.port = s.options.port;
+  }
+  if (s.port <= 0) {
+    error = "cannot listen on " + std::string(kServiceHost) + ":" + std::to_string(s.options.port);
+    return false;
+  }
+  s.thread = std::thread([&s] { s.listener.listen_after_bind(); });
+  // stop() only works on a running server: wait until the loop has begun.
+  while (!s.listener.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+int NumberService::port() const { return impl_->port; }
+
+void NumberService::Stop() {
+  impl_->stop.Raise();
+  impl_->listener.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+}  // namespace vostrel::sim

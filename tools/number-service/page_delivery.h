@@ -1,0 +1,17 @@
+// How a page reply travels to the client: at once, or by one of the transport
+// faults (stall, cut chunked body, drip, oversized body).
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+#include "connection.h"
+#include "service_options.h"
+
+namespace vostrel::sim {
+
+void DeliverPage(std::string body, const ServiceOptions& options, httplib::Response& response,
+                 Connection& connection);
+
+}  // namespace vostrel::sim
