@@ -1,0 +1,31 @@
+// A bare TCP client for tests that must see exactly what the service sends
+// (or fails to send), header order and cut-off bodies included.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vostrel::sim::test {
+
+struct RawReply {
+  std::string bytes;    // everything received, in order
+  bool closed = false;  // the service closed the connection (else: it went quiet)
+};
+
+using EnoughTest = std::function<bool(const std::string& received)>;
+
+// Sends `request` to 127.0.0.1:port and reads until the service closes the
+// connection, `quiet` passes without a byte, or `enough` says so.
+RawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds quiet,
+                     const EnoughTest& enough = nullptr);
+
+// A POST of `body` to the service path with these header lines (in this order).
+std::string PostRequest(const std::string& body,
+                        const std::vector<std::string>& header_lines = {"Host: 127.0.0.1"});
+
+// The part after the blank line that ends the head; empty when there is none.
+std::string BodyOf(const std::string& reply);
+
+}  // namespace vostrel::sim::test

@@ -1,0 +1,49 @@
+// A simulated number service running in-process on a free loopback port, and
+// the client's two request bodies.
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "number-service/number_service.h"
+
+namespace vostrel::sim::test {
+
+class RunningService {
+ public:
+  explicit RunningService(ServiceOptions options = {}) {
+    options.port = 0;
+    service_ = std::make_unique<NumberService>(options);
+    std::string error;
+    if (!service_->Start(error)) throw std::runtime_error(error);
+  }
+
+  int port() const { return service_->port(); }
+  NumberService& service() { return *service_; }
+
+  // A client with the given read timeout; the library's defaults otherwise.
+  std::unique_ptr<httplib::Client> Client(int read_timeout_ms = 5000) const {
+    auto client = std::make_unique<httplib::Client>(kServiceHost, port());
+    client->set_read_timeout(read_timeout_ms / 1000, (read_timeout_ms % 1000) * 1000);
+    return client;
+  }
+
+ private:
+  std::unique_ptr<NumberService> service_;
+};
+
+inline std::string CityBody(const std::string& province) {
+  return R"({"headerInfo": { "functionCode": "getProvinceAndCityCode"},"requestContent":{"type":1,"provincecode":")" +
+         province + R"(","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c"}})";
+}
+
+inline std::string PageBody(const std::string& province, const std::string& area, int page) {
+  return R"({"headerInfo": { "functionCode": "queryKingCardNumber"},"requestContent":{"shop":"","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c","salesprodid":"3A1F9C62B8E47D05F2C9A6B1E83D7F406BC2E95A","contnumber":"","pageindex":)" +
+         std::to_string(page) + R"(,"pagesize":10,"provincecode":")" + province +
+         R"(","areacode":")" + area + R"(","islast":"1"}})";
+}
+
+}  // namespace vostrel::sim::test

@@ -1,0 +1,147 @@
+// The simulator's parts that need no socket: request fields, options, log lines.
+#include <gtest/gtest.h>
+
+#include "number-service/request_fields.h"
+#include "number-service/request_log.h"
+#include "number-service/service_options.h"
+
+namespace vostrel::sim {
+namespace {
+
+constexpr char kCityBody[] =
+    R"({"headerInfo": { "functionCode": "getProvinceAndCityCode"},"requestContent":{"type":1,"provincecode":"600101","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c"}})";
+constexpr char kPageBody[] =
+    R"({"headerInfo": { "functionCode": "queryKingCardNumber"},"requestContent":{"shop":"","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c","salesprodid":"3A1F9C62B8E47D05F2C9A6B1E83D7F406BC2E95A","contnumber":"","pageindex":7,"pagesize":10,"provincecode":"600101","areacode":"-1","islast":"1"}})";
+
+struct FieldsCase {
+  std::string body;
+  std::optional<RequestFields> expected;
+};
+
+RequestFields Fields(std::optional<std::string> function, std::optional<std::string> province,
+                     std::optional<std::string> area, std::optional<std::string> page) {
+  return {std::move(function), std::move(province), std::move(area), std::move(page)};
+}
+
+TEST(RequestFields, ReadsTheFewFieldsOfWellFormedBodiesAndRejectsTheRest) {
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
+  const std::vector<FieldsCase> cases = {
+      {kCityBody, Fields("getProvinceAndCityCode", "600101", {}, {})},
+      {kPageBody, Fields("queryKingCardNumber", "600101", "-1", "7")},
+      // Order, blanks and escapes do not matter; the first occurrence wins.
+      {" {\n\"areacode\" : \"7\\u0035\\u0035\", \"pageindex\":\"12\",\"x\":{\"functionCode\":"
+       "\"f\\\"g\"},\"functionCode\":\"h\"}\t",
+       Fields("f\"g", {}, "755", "12")},
+      {R"({"provincecode":600101,"pageindex":-2.5e3,"a":[true,false,null,{}]})",
+       Fields({}, "600101", {}, "-2.5e3")},
+      {R"({"functionCode":"\ud83d\ude00"})", Fields("\xF0\x9F\x98\x80", {}, {}, {})},
+      {"[]", Fields({}, {}, {}, {})},
+      {"", std::nullopt},
+      {"nojson", std::nullopt},
+      {R"({"functionCode":"a"} x)", std::nullopt},
+      {R"({"functionCode":"a",})", std::nullopt},
+      {R"({"functionCode":"a)", std::nullopt},
+      {"{\"functionCode\":\"a\nb\"}", std::nullopt},
+      {R"({"pageindex":07})", std::nullopt},
+      {R"({"pageindex":1.})", std::nullopt},
+      {R"({"functionCode":"\x"})", std::nullopt},
+      {R"({"functionCode":"\u12"})", std::nullopt},
+      {R"({"functionCode":tru})", std::nullopt},
+      {deep, std::nullopt},
+  };
+  for (const FieldsCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::optional<RequestFields> got = ParseRequestFields(c.body);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->function_code, c.expected->function_code);
+    EXPECT_EQ(got->province_code, c.expected->province_code);
+    EXPECT_EQ(got->area_code, c.expected->area_code);
+    EXPECT_EQ(got->page_index, c.expected->page_index);
+  }
+}
+
+TEST(RequestFields, PageNumberTakesPlain32BitIntegersOnly) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {"7", 7},           {"1000", 1000}, {"-1", -1},          {"2147483647", 2147483647},
+      {"2147483648", {}}, {"1.5", {}},    {"1e3", {}},         {"", {}},
+      {" 7", {}},         {"7a", {}},     {"99999999999", {}}, {"+7", {}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(PageNumber(text), expected) << text;
+}
+
+TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
+  std::string error;
+  const auto options = ParseServiceOptions(
+      {"--port", "0", "--log=/tmp/x.log", "--latency-ms", "250", "--fail-rate", "0.25",
+       "--drop-rate=1", "--stall", "--drip", "--oversize", "--cut-chunked", "--digit-run",
+       "1048576", "--nul-bytes", "--bad-city-names", "--no-cities"},
+      error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->port, 0);
+  EXPECT_EQ(options->log_path, "/tmp/x.log");
+  EXPECT_EQ(options->latency_ms, 250);
+  EXPECT_DOUBLE_EQ(options->fail_rate, 0.25);
+  EXPECT_DOUBLE_EQ(options->drop_rate, 1.0);
+  EXPECT_TRUE(options->stall && options->drip && options->oversize && options->cut_chunked &&
+              options->nul_bytes && options->bad_city_names && options->no_cities);
+  EXPECT_EQ(options->digit_run, std::size_t{1} << 20);
+
+  const auto defaults = ParseServiceOptions({}, error);
+  ASSERT_TRUE(defaults.has_value());
+  EXPECT_EQ(defaults->port, 9092);
+  EXPECT_FALSE(defaults->stall || defaults->digit_run.has_value() || defaults->fail_rate > 0);
+}
+
+TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},
+      {"--port"},
+      {"--port", "65536"},
+      {"--port", "-1"},
+      {"--port", "80x"},
+      {"--fail-rate", "2"},
+      {"--drop-rate", "nan"},
+      {"--digit-run", "0"},
+      {"--latency-ms", "-5"},
+      {"--stall=1"},
+      {"--log="},
+      {"port", "1"},
+  };
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(ParseServiceOptions(args, error).has_value()) << args.front();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(RequestLog, SplitsTheRequestKeepingHeaderOrderAndBodyBytes) {
+  const std::string body = std::string("{\"a\":\"x\"}\r\n\0tail", 16);
+  const RawRequest request = SplitRawRequest(
+      "POST /wapclient/douyuCard.do?x=1 HTTP/1.1\r\nZeta: 1\r\nHost: h\r\n"
+      "accept:  */*  \r\nEmpty:\r\nNo-Colon\r\n\r\n" +
+      body);
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.target, "/wapclient/douyuCard.do?x=1");
+  const std::vector<std::pair<std::string, std::string>> headers = {
+      {"Zeta", "1"}, {"Host", "h"}, {"accept", "*/*"}, {"Empty", ""}, {"No-Colon", ""}};
+  EXPECT_EQ(request.headers, headers);
+  EXPECT_EQ(request.body, body);
+
+  const RawRequest cut = SplitRawRequest("GET / HTTP/1.1\r\nHost: h");
+  EXPECT_EQ(cut.target, "/");
+  EXPECT_EQ(cut.headers.size(), 1u);
+  EXPECT_TRUE(cut.body.empty());
+}
+
+TEST(RequestLog, LineEscapesOnlyWhatJsonNeeds) {
+  EXPECT_EQ(JsonEscape(std::string("a\"b\\c\n\x01\x7F\0\xE5\xB9\xBF", 12)),
+            std::string("a\\\"b\\\\c\\u000a\\u0001\\u007f\\u0000\xE5\xB9\xBF"));
+  RawRequest request{"POST", "/p", {{"B", "2"}, {"A", "1"}}, "{\"k\":1}"};
+  const std::string line = LogLine(request, "drop", std::chrono::system_clock::time_point{});
+  EXPECT_EQ(line, R"({"time":"1970-01-01T00:00:00.000Z","method":"POST","path":"/p",)"
+                  R"("headers":[["B","2"],["A","1"]],"body":"{\"k\":1}","fault":"drop"})");
+}
+
+}  // namespace
+}  // namespace vostrel::sim
