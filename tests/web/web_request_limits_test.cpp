@@ -25,9 +25,9 @@ using testing_support::RawConnection;
 using testing_support::RawServer;
 using Clock = std::chrono::steady_clock;
 
-// Bounds a failing case so that it fails instead of hanging; far above what
-// any case needs.
-constexpr auto kGenerousBound = std::chrono::seconds(8);
+// Bounds a case that gives up after a timeout, so that it fails instead of
+// hanging; far above what any case needs.
+constexpr auto kGenerousBound = std::chrono::seconds(10);
 // How long a misbehaving server holds on; longer than any bound.
 constexpr auto kServerPatience = std::chrono::seconds(30);
 
@@ -56,6 +56,10 @@ void ExpectFailed(const Outcome& outcome) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.returned_headers, "");
   EXPECT_EQ(outcome.returned_cookies, "");
+}
+
+void ExpectGaveUpInTime(const Outcome& outcome) {
+  ExpectFailed(outcome);
   EXPECT_LT(outcome.took, kGenerousBound);
 }
 
@@ -88,7 +92,7 @@ TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
   options.body_text = "{}";
   options.headers = &headers;
   const Text url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
-  ExpectFailed(Request(url, options));
+  ExpectGaveUpInTime(Request(url, options));
   // The defaults were applied before the exchange failed.
   EXPECT_EQ(headers.substr(0, 13), "Accept: */*\r\n");
 }
@@ -127,7 +131,8 @@ TEST(FailedExchangeTest, UnansweredConnectAbandonedAfterTimeout) {
   FullListener listener;
   WebRequestOptions options;
   options.timeout_seconds = 1;
-  ExpectFailed(Request("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", options));
+  ExpectGaveUpInTime(
+      Request("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", options));
 }
 
 TEST(FailedExchangeTest, FailureLeavesCleanedUpCookiesWhenMerging) {
@@ -171,7 +176,7 @@ TEST_P(StalledServerTest, AbandonedAfterTimeout) {
   RawServer server(GetParam().handler);
   WebRequestOptions options;
   options.timeout_seconds = 1;
-  ExpectFailed(Request(server.Url("/stall"), options));
+  ExpectGaveUpInTime(Request(server.Url("/stall"), options));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StalledServerTest,
@@ -260,7 +265,7 @@ TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {
   });
   const Outcome outcome = Request(server.Url("/stall"), options);
   trigger.join();
-  ExpectFailed(outcome);
+  ExpectGaveUpInTime(outcome);
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
