@@ -4,6 +4,8 @@
 #include <charconv>
 #include <map>
 
+#include "scan/service.h"
+
 namespace vostrel {
 namespace {
 
@@ -23,7 +25,8 @@ constexpr char kUsage[] =
     "  --pages A-B          the pages to scan, 1 <= A <= B <= 1000 (default 1-1000)\n"
     "  --format tsv|jsonl   tsv: list TAB number|province|city (default);\n"
     "                       jsonl: {\"list\",\"number\",\"province\",\"city\",\"page\"}\n"
-    "  --endpoint URL       testing aid: ask this URL instead of the built-in service\n"
+    "  --endpoint URL       testing aid: the service at this URL instead of the built-in\n"
+    "                       one; http://host:port alone gets the service's path\n"
     "  -h, --help           print this help\n"
     "\n"
     "Exit status: 0 done, 1 output not written, 2 usage error, 3 malformed page range,\n"
@@ -171,6 +174,16 @@ std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::strin
   if (given.help) return CommandLine{};
   if (args.empty()) return Usage("nothing to do");
   return Build(given);
+}
+
+Text ServiceUrl(const CommandLine& line) {
+  if (line.endpoint.empty()) return ServiceEndpoint();
+  const auto authority = line.endpoint.find("://");
+  if (authority != std::string::npos &&
+      line.endpoint.find('/', authority + 3) == std::string::npos) {
+    return line.endpoint + kServicePath;
+  }
+  return line.endpoint;
 }
 
 const char* UsageText() { return kUsage; }

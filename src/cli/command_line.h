@@ -9,6 +9,7 @@
 
 #include "cli/exit_codes.h"
 #include "scan/scan_worker.h"
+#include "textutil/text.h"
 
 namespace vostrel {
 
@@ -29,6 +30,10 @@ std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::strin
 
 // "A-B" with 1 <= A <= B <= 1000, decimal digits only.
 std::optional<PageRange> ParsePageRange(std::string_view text);
+
+// The service that a run asks: --endpoint, or the endpoint of the build. A
+// URL that is just "http://host:port" gets the service's own path.
+Text ServiceUrl(const CommandLine& line);
 
 const char* UsageText();
 

@@ -16,7 +16,6 @@
 #include "cli/region_choice.h"
 #include "cli/scan_run.h"
 #include "cli/stop_signals.h"
-#include "scan/service.h"
 
 namespace vostrel {
 namespace {
@@ -80,7 +79,7 @@ int Run(const std::vector<std::string>& args) {
   const auto parsed = ParseCommandLine(args);
   if (const auto* failure = std::get_if<Failure>(&parsed)) return Fail(*failure);
   const CommandLine& line = std::get<CommandLine>(parsed);
-  const Text endpoint = line.endpoint.empty() ? ServiceEndpoint() : Text(line.endpoint);
+  const Text endpoint = ServiceUrl(line);
   switch (line.command) {
     case Command::kHelp:
       std::fputs(UsageText(), stdout);

@@ -1,0 +1,227 @@
+// The parts of vostrel-scan that need no service: the command line, the
+// output lines, the in-memory controls and the lookup of a region by name
+// or code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/entry_format.h"
+#include "cli/memory_controls.h"
+#include "cli/region_choice.h"
+#include "scan/service.h"
+#include "textutil/codepage.h"
+
+namespace vostrel {
+namespace {
+
+TEST(PageRangeTest, TakesOnlyAscendingRangesWithinTheWindowsPages) {
+  struct Case {
+    const char* text;
+    std::optional<std::pair<int, int>> range;
+  };
+  const Case cases[] = {
+      {"1-1000", {{1, 1000}}},
+      {"5-5", {{5, 5}}},
+      {"007-9", {{7, 9}}},
+      {"", {}},
+      {"5", {}},
+      {"0-3", {}},
+      {"3-2", {}},
+      {"1-1001", {}},
+      {"a-b", {}},
+      {"1-", {}},
+      {"-5", {}},
+      {"1--5", {}},
+      {" 1-2", {}},
+      {"1-2 ", {}},
+      {"+1-2", {}},
+      {"1-99999999999999999999", {}},
+      {"1-2-3", {}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PageRange> range = ParsePageRange(c.text);
+    ASSERT_EQ(range.has_value(), c.range.has_value()) << '"' << c.text << '"';
+    if (range) {
+      EXPECT_EQ(range->first, c.range->first) << c.text;
+      EXPECT_EQ(range->last, c.range->second) << c.text;
+    }
+  }
+}
+
+TEST(CommandLineTest, TellsEachCommandAndEachMistake) {
+  struct Case {
+    std::vector<std::string> args;
+    std::variant<Command, ExitCode> expected;
+  };
+  const Case cases[] = {
+      {{"--help"}, Command::kHelp},
+      {{"--province", "x", "-h"}, Command::kHelp},
+      {{"--list-provinces"}, Command::kListProvinces},
+      {{"--province", "600101", "--list-cities"}, Command::kListCities},
+      {{"--list-cities", "--province=600101", "--endpoint", "http://127.0.0.1:1/x"},
+       Command::kListCities},
+      {{"--province", "600101"}, Command::kScan},
+      {{"--province=600101", "--city=20", "--pages=1-2", "--format=jsonl"}, Command::kScan},
+      {{}, ExitCode::kUsage},
+      {{"--bogus"}, ExitCode::kUsage},
+      {{"600101"}, ExitCode::kUsage},
+      {{"--province"}, ExitCode::kUsage},
+      {{"--province", ""}, ExitCode::kUsage},
+      {{"--province", "1", "--province", "2"}, ExitCode::kUsage},
+      {{"--list-cities"}, ExitCode::kUsage},
+      {{"--list-provinces", "--list-cities", "--province", "1"}, ExitCode::kUsage},
+      {{"--list-provinces", "--province", "1"}, ExitCode::kUsage},
+      {{"--list-provinces=yes"}, ExitCode::kUsage},
+      {{"--province", "1", "--list-cities", "--pages", "1-2"}, ExitCode::kUsage},
+      {{"--province", "1", "--format", "csv"}, ExitCode::kUsage},
+      {{"--city", "20"}, ExitCode::kUsage},
+      {{"--province", "1", "--pages", "2-1"}, ExitCode::kBadPageRange},
+      {{"--province", "1", "--pages", "1-1001"}, ExitCode::kBadPageRange},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseCommandLine(c.args);
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + ' ';
+    if (const auto* command = std::get_if<Command>(&c.expected)) {
+      ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+          << shown << ": " << std::get<Failure>(parsed).message;
+      EXPECT_EQ(std::get<CommandLine>(parsed).command, *command) << shown;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<Failure>(parsed)) << shown;
+      EXPECT_EQ(std::get<Failure>(parsed).code, std::get<ExitCode>(c.expected)) << shown;
+      EXPECT_FALSE(std::get<Failure>(parsed).message.empty()) << shown;
+    }
+  }
+}
+
+TEST(CommandLineTest, KeepsTheValuesAndDefaults) {
+  const auto scan = std::get<CommandLine>(ParseCommandLine({"--province", "广东省"}));
+  EXPECT_EQ(scan.province, "广东省");
+  EXPECT_EQ(scan.city, "");
+  EXPECT_EQ(scan.pages.first, 1);
+  EXPECT_EQ(scan.pages.last, 1000);
+  EXPECT_EQ(scan.format, OutputFormat::kTsv);
+  EXPECT_EQ(scan.endpoint, "");
+
+  const auto given = std::get<CommandLine>(ParseCommandLine(
+      {"--province", "600101", "--city", "0755", "--pages", "3-4", "--format", "jsonl"}));
+  EXPECT_EQ(given.city, "0755");
+  EXPECT_EQ(given.pages.first, 3);
+  EXPECT_EQ(given.pages.last, 4);
+  EXPECT_EQ(given.format, OutputFormat::kJsonl);
+}
+
+TEST(CommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
+  const auto url = [](std::string endpoint) {
+    CommandLine line;
+    line.endpoint = std::move(endpoint);
+    return ServiceUrl(line);
+  };
+  EXPECT_EQ(url(""), ServiceEndpoint());
+  EXPECT_EQ(url("http://127.0.0.1:4321"), std::string("http://127.0.0.1:4321") + kServicePath);
+  EXPECT_EQ(url("http://127.0.0.1:4321/other/path"), "http://127.0.0.1:4321/other/path");
+  EXPECT_EQ(url("http://127.0.0.1:4321/"), "http://127.0.0.1:4321/");
+}
+
+TEST(EntryFormatTest, WritesTheListNameAndTheEntryInUtf8) {
+  const Text entry = Utf8ToAnsi("10000000000|广东省|深圳市");
+  EXPECT_EQ(TsvLine(ResultList::列表_号池, entry), "pool\t10000000000|广东省|深圳市\n");
+  EXPECT_EQ(TsvLine(ResultList::列表_全段ABAB, entry), "ABAB\t10000000000|广东省|深圳市\n");
+  EXPECT_EQ(JsonLine(ResultList::列表_全段3A, entry, 7),
+            R"({"list":"3A","number":"10000000000","province":"广东省","city":"深圳市","page":7})"
+            "\n");
+  EXPECT_EQ(ListName(ResultList::列表_全段AABB), "AABB");
+  EXPECT_EQ(ListName(ResultList::列表_全段ABC), "ABC");
+}
+
+// City names come from the service: they must neither break a line nor
+// reach a terminal as control characters, nor break the JSON.
+TEST(EntryFormatTest, KeepsServiceNamesFromBreakingTheOutput) {
+  const Text entry = Utf8ToAnsi("12345678901|广东省|a\"b\\c\td\re\x1b[2Jf|g");
+  EXPECT_EQ(TsvLine(ResultList::列表_号池, entry), "pool\t12345678901|广东省|a\"b\\c?d?e?[2Jf|g\n");
+  EXPECT_EQ(JsonLine(ResultList::列表_号池, entry, 1),
+            R"({"list":"pool","number":"12345678901","province":"广东省",)"
+            R"("city":"a\"b\\c\u0009d\u000de\u001b[2Jf|g","page":1})"
+            "\n");
+  // No city selected: the entry ends in its bar and the city is empty.
+  EXPECT_EQ(JsonLine(ResultList::列表_号池, Utf8ToAnsi("12345678901|广东省|"), 2),
+            R"({"list":"pool","number":"12345678901","province":"广东省","city":"","page":2})"
+            "\n");
+}
+
+TEST(MemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
+  std::vector<std::pair<ResultList, Text>> seen;
+  MemoryControls controls(
+      [&](ResultList list, const Text& entry) { seen.emplace_back(list, entry); });
+  EXPECT_EQ(controls.AddListItem(ResultList::列表_号池, "a"), 0);
+  EXPECT_EQ(controls.AddListItem(ResultList::列表_全段ABC, "b"), 0);
+  EXPECT_EQ(controls.AddListItem(ResultList::列表_号池, "c"), 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<ResultList, Text>>{{ResultList::列表_号池, "a"},
+                                                            {ResultList::列表_全段ABC, "b"},
+                                                            {ResultList::列表_号池, "c"}}));
+  EXPECT_EQ(controls.ListItemCount(ResultList::列表_号池), 2);
+  EXPECT_EQ(controls.ListItemCount(ResultList::列表_全段3A), 0);
+
+  // The batch of a page reads the combo boxes for every match.
+  controls.AddComboItem(Combo::组合_省, "P", 1);
+  controls.SetComboSelection(Combo::组合_省, 0);
+  seen.clear();
+  const ListMatches passes[] = {{ResultList::列表_全段3A, {"111", "222"}}};
+  controls.AppendEntries(passes);
+  EXPECT_EQ(seen, (std::vector<std::pair<ResultList, Text>>{{ResultList::列表_全段3A, "111|P|"},
+                                                            {ResultList::列表_全段3A, "222|P|"}}));
+}
+
+TEST(MemoryControlsTest, ClampsSelectionsAsTheWindowDoes) {
+  MemoryControls controls([](ResultList, const Text&) {});
+  struct Case {
+    int items;
+    int index;
+    int selected;
+  };
+  const Case cases[] = {{0, 0, -1}, {0, 5, -1},  {3, 1, 1},  {3, 3, 2},
+                        {3, 99, 2}, {3, -1, -1}, {3, -7, -1}};
+  for (const Case& c : cases) {
+    controls.ClearCombo(Combo::组合_市);
+    for (int i = 0; i < c.items; ++i) controls.AddComboItem(Combo::组合_市, "x", i);
+    controls.SetComboSelection(Combo::组合_市, c.index);
+    EXPECT_EQ(controls.ComboSelection(Combo::组合_市), c.selected) << c.items << " " << c.index;
+  }
+  EXPECT_EQ(controls.ComboItemValue(Combo::组合_市, 3), -1);
+  EXPECT_EQ(controls.ComboItemText(Combo::组合_市, -1), "");
+
+  controls.SetListSelection(ResultList::列表_号池, 0);
+  EXPECT_EQ(controls.ListSelection(ResultList::列表_号池), -1);  // empty list
+  controls.AddListItem(ResultList::列表_号池, "a");
+  controls.AddListItem(ResultList::列表_号池, "b");
+  controls.SetListSelection(ResultList::列表_号池, 2);
+  EXPECT_EQ(controls.ListSelection(ResultList::列表_号池), 1);
+}
+
+TEST(RegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
+  MemoryControls controls([](ResultList, const Text&) {});
+  LoadProvinceTable(controls);
+  ASSERT_EQ(controls.ComboItemCount(Combo::组合_省), 31);
+  EXPECT_EQ(controls.ComboItemCount(Combo::组合_市), 0);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "广东省"), 0);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "600101"), 0);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "北京"), 21);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "609001"), 21);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "黑龙江省"), 30);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "北京市"), -1);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "609901"), -1);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "广东"), -1);
+  EXPECT_EQ(FindItem(controls, Combo::组合_省, "99999999999999999999999"), -1);
+
+  // A code that the service wrote with a leading zero is held without it.
+  controls.AddComboItem(Combo::组合_市, Utf8ToAnsi("深圳市"), 755);
+  EXPECT_EQ(FindItem(controls, Combo::组合_市, "0755"), 0);
+  EXPECT_EQ(FindItem(controls, Combo::组合_市, "755"), 0);
+  EXPECT_EQ(FindItem(controls, Combo::组合_市, "深圳市"), 0);
+}
+
+}  // namespace
+}  // namespace vostrel
