@@ -4,21 +4,18 @@
 
 #include <fstream>
 #include <future>
-#include <regex>
 #include <sstream>
 
 #include "number-service/fault_replies.h"
 #include "number-service/inventory.h"
 #include "raw_http.h"
 #include "service_fixture.h"
-#include "wire_text.h"
 
 namespace vostrel::sim {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-using test::AllMatches;
 using test::BodyOf;
 using test::CityBody;
 using test::PageBody;
@@ -194,7 +191,7 @@ TEST(Faults, BodyFaultsShapeTheReplyOfTheirQueryKind) {
     EXPECT_EQ(reply->body, c.expected_reply);
   }
   EXPECT_NE(WithNulBytes(kReply).find('\0'), std::string::npos);
-  EXPECT_TRUE(AllMatches(CityReplyOf({}), std::regex("areaName")).empty());
+  EXPECT_EQ(CityReplyOf({}).find("areaName"), std::string::npos);
 }
 
 // Page faults leave city queries alone and city faults leave page queries alone.

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "number-service/inventory.h"
@@ -100,7 +99,13 @@ TEST(NumberService, BadRequestsGetAJsonErrorReplyAndTheServiceGoesOn) {
       {"page index missing",
        PostRequest(R"({"headerInfo":{"functionCode":"queryKingCardNumber"}})"), 400},
       {"page index not an integer",
-       PostRequest(std::regex_replace(page, std::regex(R"("pageindex":1)"), R"("pageindex":1.5)")),
+       PostRequest(R"({"headerInfo":{"functionCode":"queryKingCardNumber"},)"
+                   R"("requestContent":{"pageindex":1.5,"provincecode":"1","areacode":"2"}})"),
+       400},
+      {"page index beyond 32 bits",
+       PostRequest(
+           R"({"headerInfo":{"functionCode":"queryKingCardNumber"},)"
+           R"("requestContent":{"pageindex":10000000000,"provincecode":"1","areacode":"2"}})"),
        400},
       {"wrong path", "POST /other HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\n{}", 404},
       {"wrong method", "GET /wapclient/douyuCard.do HTTP/1.1\r\nHost: h\r\n\r\n", 405},

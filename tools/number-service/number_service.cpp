@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <regex>
 #include <thread>
 
 #include "connection.h"
@@ -52,6 +51,16 @@ void ReuseAddress(socket_t sock) {
   setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// The library routes by regular expression: the path's dots must match dots only.
+std::string RoutePattern(std::string_view path) {
+  std::string pattern;
+  for (char c : path) {
+    if (c == '.') pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
 }  // namespace
 
 struct NumberService::Impl {
@@ -69,7 +78,7 @@ struct NumberService::Impl {
 };
 
 void NumberService::Impl::Route() {
-  const std::string path = std::regex_replace(kServicePath, std::regex(R"(\.)"), R"(\.)");
+  const std::string path = RoutePattern(kServicePath);
   listener.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
     answers.Answer(request, response, *current_connection);
   });
