@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "fake_controls.h"
@@ -19,9 +20,9 @@ using testing::LoopbackService;
 using testing::ReceivedRequest;
 
 int PageOf(const std::string& body) {
-  std::smatch page;
-  return std::regex_search(body, page, std::regex(R"("pageindex":(\d+))")) ? std::stoi(page[1])
-                                                                           : -1;
+  constexpr std::string_view kField = R"("pageindex":)";
+  const std::size_t at = body.find(kField);
+  return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + kField.size());
 }
 
 // One pool number per page, made from the page: 1 followed by the page
