@@ -1,0 +1,94 @@
+#include "regex/bounded_search.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "regex/utf16_text.h"
+
+namespace vostrel::regex_detail {
+namespace {
+
+// Backtracking steps allowed at one start position. The number patterns need
+// a few hundred on a run of 100 000 random digits; a run with no three equal
+// digits in it needs about as many as it is long, so such a run of more than
+// about 100 000 digits ends the search.
+constexpr std::uint32_t kMatchLimit = 100'000;
+// Nesting of backtracking points in the interpreter (JIT ignores it).
+constexpr std::uint32_t kDepthLimit = 10'000;
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
+// Start positions per pcre2_match call, and between two looks at the clock.
+// A slice costs at most kSliceStarts * kMatchLimit steps (about 0.1 s with
+// JIT), so the budget is overrun by at most that much.
+constexpr PCRE2_SIZE kSliceStarts = 1024;
+// Processor time of the calling thread that one run may take. A realistic
+// reply takes microseconds and 64 MiB of replies well under this.
+constexpr std::chrono::nanoseconds kBudget = std::chrono::seconds(1);
+
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+}  // namespace
+
+BoundedSearch::BoundedSearch()
+    : context_(pcre2_match_context_create(nullptr)),
+      jit_stack_(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr)) {
+  if (context_ == nullptr) return;
+  pcre2_set_match_limit(context_, kMatchLimit);
+  pcre2_set_depth_limit(context_, kDepthLimit);
+  if (jit_stack_ != nullptr) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
+}
+
+BoundedSearch::~BoundedSearch() {
+  pcre2_jit_stack_free(jit_stack_);
+  pcre2_match_context_free(context_);
+}
+
+bool BoundedSearch::FindAll(const CompiledPattern& pattern, std::u16string_view subject,
+                            bool global, bool subject_checked, std::vector<PCRE2_SIZE>& offsets) {
+  offsets.clear();
+  if (context_ == nullptr) return false;
+  const auto units = reinterpret_cast<PCRE2_SPTR>(subject.data());
+  const std::size_t pairs = pattern.group_count() + 1;
+  const std::chrono::nanoseconds deadline = ThreadCpuTime() + kBudget;
+  std::uint32_t options = subject_checked ? PCRE2_NO_UTF_CHECK : 0;
+  PCRE2_SIZE at = 0;
+  PCRE2_SIZE since_clock = 0;  // start positions covered since the last look
+  while (at <= subject.size()) {
+    const PCRE2_SIZE slice_end = at + kSliceStarts;
+    pcre2_set_offset_limit(context_, slice_end);
+    const int found = pcre2_match(pattern.code(), units, subject.size(), at, options,
+                                  pattern.match_data(), context_);
+    options |= PCRE2_NO_UTF_CHECK;
+    PCRE2_SIZE next = slice_end + 1;
+    if (found > 0) {
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(pattern.match_data());
+      offsets.insert(offsets.end(), ovector, ovector + 2 * pairs);
+      std::fill(offsets.end() - 2 * (pairs - static_cast<std::size_t>(found)), offsets.end(),
+                PCRE2_UNSET);
+      if (!global) return true;
+      next = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + CharUnits(subject, ovector[1]);
+      next = std::max(next, at + 1);
+    } else if (found != PCRE2_ERROR_NOMATCH) {
+      offsets.clear();  // a limit was hit, or the subject is not valid UTF-16
+      return false;
+    }
+    since_clock += next - at;
+    at = next;
+    if (since_clock >= kSliceStarts) {
+      since_clock = 0;
+      if (ThreadCpuTime() > deadline) {
+        offsets.clear();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace vostrel::regex_detail
