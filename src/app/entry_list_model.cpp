@@ -1,5 +1,6 @@
 #include "app/entry_list_model.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vostrel {
@@ -26,8 +27,10 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   const std::size_t row = static_cast<std::size_t>(index.row());
   const std::uint32_t begin = row == 0 ? 0 : ends_[row - 1];
-  return QString(reinterpret_cast<const QChar*>(units_.data() + begin),
-                 static_cast<qsizetype>(ends_[row] - begin));
+  QString entry(static_cast<qsizetype>(ends_[row] - begin), Qt::Uninitialized);
+  std::copy(units_.begin() + begin, units_.begin() + ends_[row],
+            reinterpret_cast<char16_t*>(entry.data()));
+  return entry;
 }
 
 }  // namespace vostrel

@@ -1,11 +1,12 @@
-// The items of a result list: append-only, kept compactly (one buffer of
-// UTF-16 units and one end offset per entry), since a long scan appends
-// hundreds of thousands of entries.
+// The items of a result list: append-only, kept compactly (the UTF-16 units
+// of all entries one after another, and one end offset per entry), since a
+// long scan appends hundreds of thousands of entries. Deques grow without
+// moving what they hold, so no large blocks are copied and left behind.
 #pragma once
 
 #include <QAbstractListModel>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 namespace vostrel {
 
@@ -20,8 +21,8 @@ class EntryListModel final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<char16_t> units_;
-  std::vector<std::uint32_t> ends_;  // entry i spans [ends_[i-1], ends_[i])
+  std::deque<char16_t> units_;
+  std::deque<std::uint32_t> ends_;  // entry i spans [ends_[i-1], ends_[i])
 };
 
 }  // namespace vostrel

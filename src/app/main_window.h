@@ -11,13 +11,13 @@
 #include "scan/window_controls.h"
 
 class QComboBox;
-class QListView;
 class QPushButton;
 
 namespace vostrel {
 
 class CloseUpComboBox;
 class EntryListModel;
+class ResultListView;
 
 class MainWindow final : public QWidget, public WindowControls {
  public:
@@ -54,7 +54,7 @@ class MainWindow final : public QWidget, public WindowControls {
 
  private:
   struct ResultListControl {
-    QListView* view = nullptr;
+    ResultListView* view = nullptr;
     EntryListModel* model = nullptr;
   };
 

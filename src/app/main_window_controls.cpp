@@ -1,6 +1,5 @@
 // The control operations, carried out on the window thread.
 #include <QComboBox>
-#include <QListView>
 #include <QPushButton>
 #include <algorithm>
 
@@ -8,6 +7,7 @@
 #include "app/entry_list_model.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/result_list_view.h"
 
 namespace vostrel {
 namespace {

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "app/close_up_combo_box.h"
 #include "app/entry_list_model.h"
 #include "app/main_window.h"
+#include "app/result_list_view.h"
 #include "app/taller_item_delegate.h"
 #include "app/window_design.h"
 
@@ -83,15 +83,11 @@ void MainWindow::BuildResultLists() {
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     const ResultGroupLayout& layout = kResultGroups[i];
     QGroupBox* group = AddGroup(this, layout.group_name, layout.title, layout.group);
-    auto* view = new QListView(group);
+    auto* view = new ResultListView(group);
     view->setObjectName(QString::fromUtf8(layout.list_name));
     view->setGeometry(layout.list);
     view->setFrameShape(QFrame::NoFrame);
-    view->setUniformItemSizes(true);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MakeItemsTaller(view);
     PaintBlackOnWhite(view);
     auto* model = new EntryListModel(view);

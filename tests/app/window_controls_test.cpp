@@ -1,7 +1,6 @@
 // The control operations, called on the window thread and from a worker
 // thread: the same cases, the same results.
 #include <QComboBox>
-#include <QListView>
 #include <QPushButton>
 #include <climits>
 
@@ -114,7 +113,7 @@ TEST_P(WindowControlsTest, ListItemsStayInArrivalOrderWithRepeats) {
 }
 
 TEST_P(WindowControlsTest, ListSelectionIsClampedAndScrolledIntoView) {
-  QListView* list = ListView(ResultList::列表_全段ABC);
+  QAbstractItemView* list = ListView(ResultList::列表_全段ABC);
   window_->show();
   Call([&] {
     for (int i = 0; i < 200; ++i) controls().AddListItem(ResultList::列表_全段ABC, ToText(i));

@@ -138,7 +138,7 @@ TEST_F(WindowEventsTest, CityListItemsAndProgramChangesRaiseNothing) {
   QTest::keyClick(cities, Qt::Key_Down);
   QTest::keyClick(cities, Qt::Key_Return);
   window_->AddListItem(ResultList::列表_号池, "10000000000||");
-  QListView* pool = ListView(ResultList::列表_号池);
+  QAbstractItemView* pool = ListView(ResultList::列表_号池);
   QTest::mouseClick(pool->viewport(), Qt::LeftButton, {},
                     pool->visualRect(pool->model()->index(0, 0)).center());
   window_->SetComboSelection(Combo::组合_省, 2);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QListView>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -74,10 +74,10 @@ class WindowTest : public ::testing::Test {
   }
 
   // The list box of `list`, by its name.
-  QListView* ListView(ResultList list) const {
+  QAbstractItemView* ListView(ResultList list) const {
     static const char* const kNames[] = {"列表_号池", "列表_全段3A", "列表_全段AABB",
                                          "列表_全段ABC", "列表_全段ABAB"};
-    return Find<QListView>(kNames[static_cast<int>(list)]);
+    return Find<QAbstractItemView>(kNames[static_cast<int>(list)]);
   }
 
   // What the list box shows, top to bottom, in code page 936.

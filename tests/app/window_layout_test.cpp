@@ -28,15 +28,15 @@ struct ControlRow {
 
 const ControlRow kControls[] = {
     {"分组_全段3A", "QGroupBox", "MainWindow", {0, 8, 192, 336}, "全段3A"},
-    {"列表_全段3A", "QListView", "分组_全段3A", {1, 24, 189, 310}, ""},
+    {"列表_全段3A", "QAbstractItemView", "分组_全段3A", {1, 24, 189, 310}, ""},
     {"分组_全段AABB", "QGroupBox", "MainWindow", {192, 8, 192, 336}, "全段AABB"},
-    {"列表_全段AABB", "QListView", "分组_全段AABB", {1, 24, 189, 310}, ""},
+    {"列表_全段AABB", "QAbstractItemView", "分组_全段AABB", {1, 24, 189, 310}, ""},
     {"分组_全段abc", "QGroupBox", "MainWindow", {384, 8, 192, 336}, "全段ABC"},
-    {"列表_全段ABC", "QListView", "分组_全段abc", {1, 24, 189, 310}, ""},
+    {"列表_全段ABC", "QAbstractItemView", "分组_全段abc", {1, 24, 189, 310}, ""},
     {"分组_全段ABAB", "QGroupBox", "MainWindow", {576, 8, 192, 336}, "全段ABAB"},
-    {"列表_全段ABAB", "QListView", "分组_全段ABAB", {1, 24, 189, 310}, ""},
+    {"列表_全段ABAB", "QAbstractItemView", "分组_全段ABAB", {1, 24, 189, 310}, ""},
     {"分组_号池", "QGroupBox", "MainWindow", {768, 8, 192, 555}, "号池"},
-    {"列表_号池", "QListView", "分组_号池", {1, 16, 189, 523}, ""},
+    {"列表_号池", "QAbstractItemView", "分组_号池", {1, 16, 189, 523}, ""},
     {"分组框1", "QGroupBox", "MainWindow", {0, 346, 160, 216}, "地区选择"},
     {"图片框1", "QLabel", "分组框1", {5, 21, 144, 72}, ""},
     {"组合_省", "QComboBox", "分组框1", {24, 112, 112, 20}, ""},
@@ -127,27 +127,32 @@ TEST_F(WindowLayoutTest, NoControlIsClippedOrSetsItsOwnFont) {
 TEST_F(WindowLayoutTest, ListBoxesAreBorderlessSingleSelectionAndEmpty) {
   for (const char* name : kListNames) {
     SCOPED_TRACE(name);
-    const QListView* list = Find<QListView>(name);
+    const QAbstractItemView* list = Find<QAbstractItemView>(name);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(list->frameShape(), QFrame::NoFrame);
     EXPECT_NE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_TRUE(list->uniformItemSizes());
     EXPECT_TRUE(IsBlackOnWhite(list));
     EXPECT_FALSE(list->selectionModel()->hasSelection());
   }
 }
 
-TEST_F(WindowLayoutTest, ListItemsAreOnePixelTallerThanTheDefault) {
-  window_->AddListItem(ResultList::列表_号池, "10000000000|A|B");
-  QListView* list = Find<QListView>("列表_号池");
+TEST_F(WindowLayoutTest, ListRowsAreOnePixelTallerThanAPlainListViewsAndStackedInOrder) {
+  for (int i = 0; i < 50; ++i) window_->AddListItem(ResultList::列表_号池, "10000000000|A|B");
+  QAbstractItemView* list = ListView(ResultList::列表_号池);
   ASSERT_NE(list, nullptr);
   QListView plain(list->parentWidget());
-  plain.setUniformItemSizes(true);
   plain.setModel(list->model());
   const QModelIndex first = list->model()->index(0, 0);
-  EXPECT_EQ(list->visualRect(first).height(), plain.visualRect(first).height() + 1);
+  const int height = list->visualRect(first).height();
+  EXPECT_EQ(height, plain.visualRect(first).height() + 1);
+  for (const int row : {1, 10, 49}) {
+    const QModelIndex index = list->model()->index(row, 0);
+    EXPECT_EQ(list->visualRect(index), list->visualRect(first).translated(0, row * height));
+    EXPECT_EQ(list->indexAt(list->visualRect(index).center()), index);
+  }
 }
 
 TEST_F(WindowLayoutTest, ComboBoxesAreEmptyDropDownListsAtLeast160PixelsHigh) {
