@@ -39,6 +39,8 @@ ScanControl::ScanControl(WindowControls& controls, Text endpoint)
 
 ScanControl::~ScanControl() { Shutdown(std::chrono::milliseconds{1000}); }
 
+std::int32_t ScanControl::scan_running() const { return shared_->scan_running.load(); }
+
 void ScanControl::ToggleScan() {
   if (current_) current_->stopped = true;
   if (CompareText(controls_.ButtonCaption(), StartCaption()) != 0) {

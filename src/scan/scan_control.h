@@ -30,7 +30,7 @@ class ScanControl {
   void ToggleScan();
 
   // The flag that workers read once per page: 1 from a start to the next stop.
-  std::int32_t scan_running() const { return shared_->scan_running.load(); }
+  std::int32_t scan_running() const;
 
   // For the end of the program: abandons the requests in flight, stops every
   // worker and waits up to `grace` for them to return. Returns whether they
