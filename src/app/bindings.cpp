@@ -1,7 +1,16 @@
 #include "app/bindings.h"
 
+#include "region/city_lookup.h"
+#include "region/province_table.h"
+
 namespace vostrel {
 
-void BindEvents(MainWindow& window) { window.SetEventHandlers({}); }
+void BindEvents(MainWindow& window, ScanControl& scans) {
+  window.SetEventHandlers({
+      .created = [&window] { LoadProvinces(window); },
+      .province_list_closed = [&window] { LoadCities(window); },
+      .start_clicked = [&scans] { scans.ToggleScan(); },
+  });
+}
 
 }  // namespace vostrel

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "scan/scan_control.h"
 
 namespace vostrel {
 
-void BindEvents(MainWindow& window);
+// Window created: the provinces and the first province's cities; the
+// province list closed: that province's cities again; the button: start or
+// stop a scan.
+void BindEvents(MainWindow& window, ScanControl& scans);
 
 }  // namespace vostrel

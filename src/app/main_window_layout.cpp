@@ -12,9 +12,11 @@
 #include "app/close_up_combo_box.h"
 #include "app/entry_list_model.h"
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/result_list_view.h"
 #include "app/taller_item_delegate.h"
 #include "app/window_design.h"
+#include "scan/scan_control.h"
 
 namespace vostrel {
 namespace {
@@ -110,7 +112,7 @@ void MainWindow::BuildRegionGroup() {
   SetUpComboBox(province_combo_, "组合_省", {24, 112, 112, 20});
   city_combo_ = SetUpComboBox(new QComboBox(group), "组合_市", {24, 139, 112, 20});
 
-  start_button_ = new QPushButton(QString::fromUtf8(kStartCaption), group);
+  start_button_ = new QPushButton(ToQString(StartCaption()), group);
   start_button_->setObjectName(QString::fromUtf8("按钮_开始"));
   start_button_->setGeometry(23, 176, 113, 32);
 }

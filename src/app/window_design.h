@@ -6,7 +6,6 @@
 namespace vostrel {
 
 inline constexpr char kWindowCaption[] = "Vostrel - 轻量化扫描器 ";  // ends with a space
-inline constexpr char kStartCaption[] = "开始扫描";
 inline constexpr char kBannerResource[] = ":/vostrel/banner.png";
 
 // The outer size that the window aims at, frame included.
