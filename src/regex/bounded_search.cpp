@@ -19,10 +19,11 @@ constexpr std::uint32_t kMatchLimit = 100'000;
 constexpr std::uint32_t kDepthLimit = 10'000;
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
-// Start positions per pcre2_match call, and between two looks at the clock.
-// A slice costs at most kSliceStarts * kMatchLimit steps (about 0.1 s with
-// JIT), so the budget is overrun by at most that much.
-constexpr PCRE2_SIZE kSliceStarts = 1024;
+// Start positions per pcre2_match call, and between two looks at the budget.
+// A slice costs at most kSliceStarts * kMatchLimit steps (about 0.4 s with
+// JIT), so the budget is overrun by at most that much. A page of a few kB
+// fits in one slice and never looks at a clock.
+constexpr PCRE2_SIZE kSliceStarts = 4096;
 // Processor time of the calling thread that one run may take. A realistic
 // reply takes microseconds and 64 MiB of replies well under this.
 constexpr std::chrono::nanoseconds kBudget = std::chrono::seconds(1);
@@ -32,6 +33,35 @@ std::chrono::nanoseconds ThreadCpuTime() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
+
+// The processor time left to one run. That clock costs a system call, so it
+// is read only when the wall clock says the budget may be spent: a thread
+// gets no more processor time than wall time passes. A run too short for a
+// first look never reads either clock.
+class Budget {
+ public:
+  bool Spent() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+      started_ = true;
+      cpu_mark_ = ThreadCpuTime();
+      next_look_ = now + left_;
+      return false;
+    }
+    if (now < next_look_) return false;
+    const std::chrono::nanoseconds cpu = ThreadCpuTime();
+    left_ -= cpu - cpu_mark_;
+    cpu_mark_ = cpu;
+    next_look_ = now + left_;
+    return left_ <= std::chrono::nanoseconds::zero();
+  }
+
+ private:
+  bool started_ = false;
+  std::chrono::nanoseconds left_ = kBudget;
+  std::chrono::nanoseconds cpu_mark_{};
+  std::chrono::steady_clock::time_point next_look_;
+};
 
 }  // namespace
 
@@ -55,7 +85,7 @@ bool BoundedSearch::FindAll(const CompiledPattern& pattern, std::u16string_view 
   if (context_ == nullptr) return false;
   const auto units = reinterpret_cast<PCRE2_SPTR>(subject.data());
   const std::size_t pairs = pattern.group_count() + 1;
-  const std::chrono::nanoseconds deadline = ThreadCpuTime() + kBudget;
+  Budget budget;
   std::uint32_t options = subject_checked ? PCRE2_NO_UTF_CHECK : 0;
   PCRE2_SIZE at = 0;
   PCRE2_SIZE since_clock = 0;  // start positions covered since the last look
@@ -80,9 +110,9 @@ bool BoundedSearch::FindAll(const CompiledPattern& pattern, std::u16string_view 
     }
     since_clock += next - at;
     at = next;
-    if (since_clock >= kSliceStarts) {
+    if (since_clock >= kSliceStarts && at <= subject.size()) {
       since_clock = 0;
-      if (ThreadCpuTime() > deadline) {
+      if (budget.Spent()) {
         offsets.clear();
         return false;
       }
