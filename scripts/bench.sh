@@ -10,6 +10,9 @@ for program in "$build"/bench/vostrel-bench-*; do
   echo "== $(basename "$program")"
   "$program" | tee >(grep -E '^[a-z0-9_]+: [-0-9.eE+]+$' >>"$figures")
 done
+echo "== cli_scan_bench"
+bash "$(dirname "$0")/../bench/cli_scan_bench.sh" "$build" |
+  tee >(grep -E '^[a-z0-9_]+: [-0-9.eE+]+$' >>"$figures")
 sleep 0.2  # let the tee'd greps finish writing
 echo
 echo "== figures"

@@ -68,8 +68,9 @@ int Scan(const CommandLine& line, const Text& endpoint) {
     return Fail({ExitCode::kOutputFailed, "cannot write to standard output; scan stopped"});
   }
   if (const int signal = stop.received(); signal != 0) {
-    std::fprintf(stderr, "vostrel-scan: stopped by %s after %d pages\n",
-                 signal == SIGINT ? "SIGINT" : "SIGTERM", summary.pages_done);
+    std::fprintf(stderr, "vostrel-scan: stopped by %s after %d of %d pages\n",
+                 signal == SIGINT ? "SIGINT" : "SIGTERM", summary.pages_done,
+                 line.pages.last - line.pages.first + 1);
     return static_cast<int>(signal == SIGINT ? ExitCode::kInterrupted : ExitCode::kTerminated);
   }
   return static_cast<int>(summary.pages_failed > 0 ? ExitCode::kPagesFailed : ExitCode::kOk);

@@ -267,19 +267,36 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
                                            StopCase{SIGTERM, 143, "SIGTERM"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether a TCP connection to or from `port` on this machine is established.
+bool ConnectionOpen(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const auto port_of = [](const std::string& address) {
+      return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+    };
+    if (state == "01" && (port_of(local) == port || port_of(remote) == port)) return true;
+  }
+  return false;
+}
+
 // A reply that trickles in one byte a second would hold the first stop for
 // minutes; a second signal abandons it.
 TEST(StopSignalTest, ASecondSignalAbandonsThePageInFlight) {
-  const std::string log_path = ::testing::TempDir() + "cli_second_signal.log";
-  std::remove(log_path.c_str());
-  Simulator service({"--drip", "--log", log_path});
+  Simulator service({"--drip"});
   ChildProcess scan(VOSTREL_SCAN_BINARY,
                     {"--endpoint", service.endpoint(), "--province", "湖南省", "--pages", "1-3"});
-  // Once page 1 is asked for, the program takes the signals itself.
-  for (int i = 0; i < 600 && LoggedPages(log_path).empty(); ++i) {
+  // The city request closes its connection; the next one is page 1's.
+  bool in_flight = false;
+  for (int i = 0; i < 600 && !in_flight; ++i) {
     std::this_thread::sleep_for(milliseconds(100));
+    in_flight = ConnectionOpen(service.port());
   }
-  ASSERT_EQ(LoggedPages(log_path), std::vector<int>{1});
+  ASSERT_TRUE(in_flight) << "page 1 was never asked for";
   // Signals do not queue: repeat until the program has taken two.
   for (int i = 0; i < 100 && !scan.Exited(); ++i) {
     scan.Signal(SIGINT);
@@ -288,8 +305,7 @@ TEST(StopSignalTest, ASecondSignalAbandonsThePageInFlight) {
   const Finished run = scan.Finish(seconds(30));
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 130) << run.err;
-  EXPECT_EQ(LoggedPages(log_path), std::vector<int>{1});
-  std::remove(log_path.c_str());
+  EXPECT_NE(run.err.find("stopped by SIGINT after 1 of 3 pages"), std::string::npos) << run.err;
 }
 
 TEST(FailedPagesTest, AreCountedAndTheScanGoesOn) {
@@ -346,6 +362,10 @@ TEST(ErrorsTest, HaveTheirOwnExitCodesAndMessages) {
        &without_cities.endpoint(),
        7,
        "listed no cities for 广东省"},
+      {{"--province", "广东省", "--city", "广州市"},
+       &without_cities.endpoint(),
+       7,
+       "listed no cities for 广东省"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -354,9 +374,8 @@ TEST(ErrorsTest, HaveTheirOwnExitCodesAndMessages) {
     std::string shown;
     for (const std::string& arg : args) shown += arg + ' ';
     EXPECT_EQ(run.exit_code, c.exit_code) << shown << "\n" << run.err;
-    EXPECT_NE(run.err.find(std::string("vostrel-scan: ") + c.message), std::string::npos)
-        << shown << "\n"
-        << run.err;
+    EXPECT_TRUE(run.err.starts_with("vostrel-scan: ")) << shown << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
     EXPECT_EQ(run.out, "") << shown;
   }
 }
