@@ -42,6 +42,10 @@ def applied_headers(logged):
     return [h for h in logged["headers"] if h[0] not in ("Host", "Content-Length")]
 
 
+def page_requests(session):
+    return [r for r in session.requests() if "queryKingCardNumber" in r["body"]]
+
+
 def page_of(logged):
     body = logged["body"]
     start = body.index('"pageindex":') + len('"pageindex":')
@@ -61,13 +65,13 @@ def main(vostrel, simulator, artifacts):
         time.sleep(0.5)  # let the window fill the city list before the click
 
         session.click(*START_BUTTON)
-        wait_until(lambda: len(session.requests()) >= 1 + 8, 30, "eight pages")
+        wait_until(lambda: len(page_requests(session)) >= 8, 30, "eight pages")
         session.screenshot("scanning.png")
         session.click(*START_BUTTON)
         time.sleep(1.0)  # the page in flight completes; nothing follows it
-        pages = session.requests()[1:]
+        pages = page_requests(session)
         time.sleep(0.5)
-        assert len(session.requests()) == 1 + len(pages), "requests went on after the stop"
+        assert len(page_requests(session)) == len(pages), "requests went on after the stop"
 
         assert [page_of(p) for p in pages] == list(range(1, len(pages) + 1))
         for logged in pages:
@@ -77,7 +81,7 @@ def main(vostrel, simulator, artifacts):
             assert applied_headers(logged) == DEFAULT_HEADERS, logged["headers"]
 
         session.click(*START_BUTTON)  # a new scan, closed while it runs
-        wait_until(lambda: len(session.requests()) >= 1 + len(pages) + 3, 30, "a second scan")
+        wait_until(lambda: len(page_requests(session)) >= len(pages) + 3, 30, "a second scan")
         seconds = session.close_window()
         assert seconds is not None and seconds < 1.0, f"exit took {seconds} s"
         assert session.app.returncode == 0, f"exit status {session.app.returncode}"

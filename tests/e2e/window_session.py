@@ -105,7 +105,7 @@ class WindowSession:
         return self.window
 
     def find_window(self):
-        found = subprocess.run(["xdotool", "search", "--name", "^Vostrel"], env=self.env,
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vostrel - "], env=self.env,
                                capture_output=True, text=True)
         ids = found.stdout.split()
         return ids[0] if ids else None
@@ -127,8 +127,10 @@ class WindowSession:
     def click(self, x, y):
         """Clicks at a position of the client area."""
         left, top = self.client_origin()
-        subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y),
-                        "click", "1"], env=self.env, check=True)
+        # No --sync: it waits for a pointer motion that never comes when the
+        # pointer already stands there.
+        subprocess.run(["xdotool", "mousemove", str(left + x), str(top + y), "click", "1"],
+                       env=self.env, check=True)
 
     def close_window(self):
         """Closes the window as its close button does; returns seconds to exit."""
