@@ -21,8 +21,8 @@ def main(vostrel, simulator, artifacts, rounds="50"):
     # pause, the request in flight and the sorting into the lists.
     with WindowSession(vostrel, simulator, ["--latency-ms", "15"], artifacts) as session:
         for round_number in range(int(rounds)):
-            session.launch()
             seen = len(session.requests())
+            session.launch()
             wait_until(lambda: len(session.requests()) > seen, 30, "the city lookup")
             session.click(*START_BUTTON)
             time.sleep(rng.uniform(0.05, 1.5))
