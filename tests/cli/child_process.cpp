@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 extern char** environ;
 
@@ -16,24 +20,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A pseudo-terminal's reading end reports EIO, not end of file, once the
+// child has gone.
 void ReadInto(int& fd, std::string& buffer) {
   char chunk[4096];
   const ssize_t n = read(fd, chunk, sizeof chunk);
   if (n > 0) {
     buffer.append(chunk, static_cast<std::size_t>(n));
-  } else if (n == 0) {
+  } else if (n == 0 || errno != EINTR) {
     close(fd);
     fd = -1;
   }
 }
 
+// A pseudo-terminal: the end this process reads, and the path of the end
+// that the child opens.
+std::pair<int, std::string> OpenTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  return {master, ptsname(master)};
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const Streams& streams) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe2 failed");
+  }
+  std::string terminal;
+  if (streams.stderr_terminal) {
+    close(err[0]);
+    close(err[1]);
+    std::tie(err[0], terminal) = OpenTerminal();
+    err[1] = -1;
   }
   std::vector<std::string> words = args;
   words.insert(words.begin(), program);
@@ -44,8 +68,18 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  if (streams.stdout_file.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, streams.stdout_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  if (terminal.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal.c_str(), O_RDWR | O_NOCTTY,
+                                     0);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -61,7 +95,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  close(err[1]);
+  if (err[1] >= 0) close(err[1]);
   out_fd_ = out[0];
   err_fd_ = err[0];
   if (spawned != 0) {
@@ -137,8 +171,8 @@ Finished ChildProcess::Finish(std::chrono::milliseconds limit) {
 }
 
 Finished RunProgram(const std::string& program, const std::vector<std::string>& args,
-                    std::chrono::milliseconds limit) {
-  return ChildProcess(program, args).Finish(limit);
+                    const Streams& streams, std::chrono::milliseconds limit) {
+  return ChildProcess(program, args, streams).Finish(limit);
 }
 
 }  // namespace vostrel::testing

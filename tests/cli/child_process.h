@@ -19,11 +19,18 @@ struct Finished {
   std::string err;
 };
 
+// Where the child's outputs go besides the default pipes.
+struct Streams {
+  std::string stdout_file;       // non-empty: standard output goes to this file
+  bool stderr_terminal = false;  // standard error on a pseudo-terminal
+};
+
 class ChildProcess {
  public:
   // SIGINT, SIGTERM and SIGPIPE are back to their defaults in the child and
   // nothing is blocked, whatever the test runner set.
-  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const Streams& streams = {});
   ~ChildProcess();  // kills a child that still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -53,6 +60,7 @@ class ChildProcess {
 
 // Runs the program to its end.
 Finished RunProgram(const std::string& program, const std::vector<std::string>& args,
+                    const Streams& streams = {},
                     std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 }  // namespace vostrel::testing

@@ -34,11 +34,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-Finished Scan(std::vector<std::string> args) { return RunProgram(VOSTREL_SCAN_BINARY, args); }
+Finished Scan(std::vector<std::string> args, const Streams& streams = {}) {
+  return RunProgram(VOSTREL_SCAN_BINARY, args, streams);
+}
 
-Finished ScanAt(const Simulator& service, std::vector<std::string> args) {
+Finished ScanAt(const Simulator& service, std::vector<std::string> args,
+                const Streams& streams = {}) {
   args.insert(args.end(), {"--endpoint", service.endpoint()});
-  return Scan(args);
+  return Scan(args, streams);
 }
 
 // "pool<TAB>entry" lines back into entries; a malformed line fails the test.
@@ -378,6 +381,37 @@ TEST(ErrorsTest, HaveTheirOwnExitCodesAndMessages) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
     EXPECT_EQ(run.out, "") << shown;
   }
+}
+
+TEST(ProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
+  Simulator service;
+  const Finished run =
+      ScanAt(service, {"--province", "四川省", "--pages", "4-6"}, {.stderr_terminal = true});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("page 4 of 4-6 (0/3 done), 0 entries, 0 failed"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("page 6 of 4-6 (3/3 done), " + std::to_string(Lines(run.out).size()) +
+                         " entries, 0 failed"),
+            std::string::npos)
+      << run.err;
+  // Each progress line is taken off before entries are printed, and at the end.
+  EXPECT_TRUE(run.err.ends_with("\r\033[K")) << run.err;
+}
+
+// An entry that cannot be written stops the scan: nothing is lost silently.
+TEST(OutputTest, AFailedWriteStopsTheScan) {
+  const std::string log_path = ::testing::TempDir() + "cli_output_failed.log";
+  std::remove(log_path.c_str());
+  Simulator service({"--log", log_path});
+  const Finished scan = ScanAt(service, {"--province", "云南省"}, {.stdout_file = "/dev/full"});
+  EXPECT_EQ(scan.exit_code, 1) << scan.err;
+  EXPECT_NE(scan.err.find("vostrel-scan: cannot write to standard output"), std::string::npos)
+      << scan.err;
+  EXPECT_EQ(LoggedPages(log_path), std::vector<int>{1});
+  std::remove(log_path.c_str());
+
+  const Finished list = Scan({"--list-provinces"}, {.stdout_file = "/dev/full"});
+  EXPECT_EQ(list.exit_code, 1) << list.err;
 }
 
 TEST(HelpTest, PrintsTheUsageAndSucceeds) {
