@@ -7,9 +7,6 @@
 namespace vostrel {
 namespace {
 
-// The session identifier that the service expects in every request.
-constexpr char kSessionId[] = "7b52c09e4f61a3d8c2e07b95f4a16d2c";
-
 constexpr char kProvinceCodePlaceholder[] = "@1";
 
 // The service reads this body byte for byte; "@1" stands for the province code.
