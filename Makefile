@@ -27,6 +27,16 @@ test-build: deps
 test: test-build
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
+# The threaded parts (scan, control operations, paced wait) under ThreadSanitizer.
+TSAN_DIR := build/tsan
+TSAN_TARGETS := scan_test app_window_test textutil_paced_wait_test
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan
+
 bench: release
 	@bash scripts/bench.sh $(RELEASE_DIR)
 
