@@ -24,9 +24,12 @@ constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
 // JIT), so the budget is overrun by at most that much. A page of a few kB
 // fits in one slice and never looks at a clock.
 constexpr PCRE2_SIZE kSliceStarts = 4096;
-// Processor time of the calling thread that one run may take. A realistic
-// reply takes microseconds and 64 MiB of replies well under this.
-constexpr std::chrono::nanoseconds kBudget = std::chrono::seconds(1);
+// Processor time of the calling thread that one run may take: a second, and
+// more for a long subject so that plain linear work is never cut (64 MiB of
+// numbers, five million matches, takes about 30 ns a unit). A page takes
+// microseconds.
+constexpr std::chrono::nanoseconds kBudgetBase = std::chrono::seconds(1);
+constexpr std::chrono::nanoseconds kBudgetPerUnit = std::chrono::nanoseconds(50);
 
 std::chrono::nanoseconds ThreadCpuTime() {
   timespec now{};
@@ -40,6 +43,8 @@ std::chrono::nanoseconds ThreadCpuTime() {
 // first look never reads either clock.
 class Budget {
  public:
+  explicit Budget(std::size_t units) : left_(kBudgetBase + kBudgetPerUnit * units) {}
+
   bool Spent() {
     const auto now = std::chrono::steady_clock::now();
     if (!started_) {
@@ -58,7 +63,7 @@ class Budget {
 
  private:
   bool started_ = false;
-  std::chrono::nanoseconds left_ = kBudget;
+  std::chrono::nanoseconds left_;
   std::chrono::nanoseconds cpu_mark_{};
   std::chrono::steady_clock::time_point next_look_;
 };
@@ -85,7 +90,7 @@ bool BoundedSearch::FindAll(const CompiledPattern& pattern, std::u16string_view 
   if (context_ == nullptr) return false;
   const auto units = reinterpret_cast<PCRE2_SPTR>(subject.data());
   const std::size_t pairs = pattern.group_count() + 1;
-  Budget budget;
+  Budget budget(subject.size());
   std::uint32_t options = subject_checked ? PCRE2_NO_UTF_CHECK : 0;
   PCRE2_SIZE at = 0;
   PCRE2_SIZE since_clock = 0;  // start positions covered since the last look

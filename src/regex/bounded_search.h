@@ -1,7 +1,8 @@
 // Runs a compiled pattern over a subject, match after match, within a bound
 // on the work: PCRE2's match limit caps the backtracking at each start
-// position, and a budget of processor time caps the whole run, checked
-// between slices of at most kSliceStarts start positions.
+// position, and a budget of processor time (a second plus 50 ns per code
+// unit of the subject) caps the whole run, checked between slices of start
+// positions.
 #pragma once
 
 #include <pcre2.h>

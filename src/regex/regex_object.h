@@ -12,8 +12,9 @@
 //
 // Bounded work: each Create does a bounded amount of matching whatever the
 // subject (up to the 64 MiB reply cap): the backtracking at each start
-// position is capped, and so is the processor time of the whole run (about a
-// second). A Create that reaches a bound has no matches at all: it returns
+// position is capped, and so is the processor time of the whole run (a second,
+// and 50 ns more per character of the subject). A Create that reaches a bound
+// has no matches at all: it returns
 // false and MatchCount() is 0, as for an invalid pattern. Only hostile input
 // gets there, e.g. a 1 MiB run of "12" under "1\d*(\d)\1\1\d*"; a page of
 // numbers or a run of 100 000 random digits stays far below the bounds.

@@ -46,9 +46,10 @@ TEST(RegexBoundsTest, HostileRunsEndWithNoMatches) {
     Text subject;
   };
   const Text run_of_12 = Repeat("12", 512 * 1024);  // 1 MiB without three equal digits
-  // Every "x" looks ahead to the end of its 46 000-character word: each start
-  // stays within the backtracking cap, the whole run (seconds) does not.
-  const Text long_words = Repeat(Repeat("x" + Text(50, 'a'), 900) + " ", 300) + "z";
+  // Every "x" looks ahead to the end of its 82 000-character word: each start
+  // stays within the backtracking cap, the whole run (about ten seconds) does
+  // not stay within the budget (under two seconds for this subject).
+  const Text long_words = Repeat(Repeat("x" + Text(50, 'a'), 1600) + " ", 150) + "z";
   const std::vector<Row> rows = {
       {"digit_run_without_core", kThreeEqual, run_of_12},
       // A bound reached anywhere drops the whole pass, the number after it too.
