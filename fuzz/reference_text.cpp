@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "textutil/codepage.h"
+
 namespace vostrel::fuzz {
 namespace {
 
@@ -34,6 +36,8 @@ std::vector<Text> Characters(const Text& text, std::size_t begin) {
 }
 
 bool IsAscii(const Text& text) { return std::none_of(text.begin(), text.end(), IsLead); }
+
+bool RoundTripsThroughUtf8(const Text& text) { return Utf8ToAnsi(AnsiToUtf8(text)) == text; }
 
 Text FoldAscii(const Text& text) {
   Text folded = text;

@@ -17,6 +17,10 @@ std::vector<Text> Characters(const Text& text, std::size_t begin = 0);
 
 bool IsAscii(const Text& text);
 
+// True when converting the text to UTF-8 and back gives it unchanged: code
+// page 936 holds it exactly, so what a match returns are its own bytes.
+bool RoundTripsThroughUtf8(const Text& text);
+
 // The text with a to z raised to A to Z, byte by byte.
 Text FoldAscii(const Text& text);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
+#include "reference_text.h"
 #include "regex/regex_object.h"
 
 namespace vostrel::fuzz {
@@ -64,7 +65,22 @@ constexpr std::array<NumberPattern, 5> kPatterns = {{
     {R"(1\d*(\d)(\d)\1\2\d*)", HasRepeatedPair},
 }};
 
-void CheckMatches(RegexObject& regex, const NumberPattern& number, const Text& subject) {
+// The match stands in the subject at its reported byte offset (known only
+// when the subject survives conversion unchanged), after the previous match;
+// a greedy tail reaches the end of the digit run.
+void CheckPlace(const Text& subject, const Text& match, int position, bool greedy_tail,
+                std::size_t& previous_end) {
+  const auto at = static_cast<std::size_t>(position);
+  VOSTREL_FUZZ_CHECK(position >= 0 && at >= previous_end);
+  VOSTREL_FUZZ_CHECK(subject.compare(at, match.size(), match) == 0);
+  previous_end = at + match.size();
+  if (greedy_tail && previous_end < subject.size()) {
+    VOSTREL_FUZZ_CHECK(!IsDigits(subject.substr(previous_end, 1)));
+  }
+}
+
+void CheckMatches(RegexObject& regex, const NumberPattern& number, const Text& subject,
+                  bool exact) {
   // A search that exceeds the object's bound on work fails with no matches;
   // a subject of a few kilobytes stays far below it.
   if (!regex.Create(number.pattern, subject)) {
@@ -73,17 +89,22 @@ void CheckMatches(RegexObject& regex, const NumberPattern& number, const Text& s
   }
   std::size_t previous_end = 0;
   for (int i = 1; i <= regex.MatchCount(); ++i) {
-    const Text match = regex.MatchText(i);
+    int position = -1;
+    const Text match = regex.MatchText(i, &position);
     VOSTREL_FUZZ_CHECK(!match.empty() && match[0] == '1' && IsDigits(match));
     if (number.core_after_the_1 == nullptr) {
       VOSTREL_FUZZ_CHECK(match.size() == 11);
     } else {
       VOSTREL_FUZZ_CHECK(number.core_after_the_1(match.substr(1)));
     }
-    // Matches never overlap and run from left to right.
-    const std::size_t found = subject.find(match, previous_end);
-    VOSTREL_FUZZ_CHECK(found != Text::npos);
-    previous_end = found + match.size();
+    if (exact) {
+      CheckPlace(subject, match, position, number.core_after_the_1 != nullptr, previous_end);
+    } else {
+      // Matches never overlap and run from left to right.
+      const std::size_t found = subject.find(match, previous_end);
+      VOSTREL_FUZZ_CHECK(found != Text::npos);
+      previous_end = found + match.size();
+    }
   }
   VOSTREL_FUZZ_CHECK(regex.MatchText(regex.MatchCount() + 1).empty());
 }
@@ -97,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A reply becomes text at its first zero byte, as the page loop reads it.
   const Text subject = ToText(Bytes(data, data + size));
   RegexObject regex;  // one object for the five passes, as a scan worker uses it
-  for (const NumberPattern& number : kPatterns) CheckMatches(regex, number, subject);
+  const bool exact = RoundTripsThroughUtf8(subject);
+  for (const NumberPattern& number : kPatterns) CheckMatches(regex, number, subject, exact);
   return 0;
 }

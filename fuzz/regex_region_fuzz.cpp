@@ -10,7 +10,6 @@
 #include "fuzz_check.h"
 #include "reference_text.h"
 #include "regex/regex_object.h"
-#include "textutil/codepage.h"
 
 namespace vostrel::fuzz {
 namespace {
@@ -35,11 +34,10 @@ bool IsDigits(const Text& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A subject that code page 936 holds exactly: its matches are its own bytes.
-bool RoundTrips(const Text& subject) { return Utf8ToAnsi(AnsiToUtf8(subject)) == subject; }
-
-void CheckMatch(const RegexObject& regex, int i, const RegionPattern& region, const Text& subject) {
-  const Text match = regex.MatchText(i);
+void CheckMatch(const RegexObject& regex, int i, const RegionPattern& region, const Text& subject,
+                bool exact) {
+  int position = -1;
+  const Text match = regex.MatchText(i, &position);
   const Text name = regex.SubMatchText(i, 1);
   const Text code = regex.SubMatchText(i, 2);
   VOSTREL_FUZZ_CHECK(IsDigits(code));
@@ -55,7 +53,9 @@ void CheckMatch(const RegexObject& regex, int i, const RegionPattern& region, co
   VOSTREL_FUZZ_CHECK(match.substr(match.size() - code.size()) == code);
   // The lazy name stops at the first middle marker.
   VOSTREL_FUZZ_CHECK(FoldAscii(name).find(FoldAscii(region.middle)) == Text::npos);
-  if (RoundTrips(subject)) VOSTREL_FUZZ_CHECK(subject.find(match) != Text::npos);
+  if (exact) {
+    VOSTREL_FUZZ_CHECK(position >= 0 && subject.compare(position, match.size(), match) == 0);
+  }
 }
 
 }  // namespace
@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const int count = regex.MatchCount();
   VOSTREL_FUZZ_CHECK(regex.SubMatchCount() == (count > 0 ? 2 : 0));
-  for (int i = 1; i <= count; ++i) CheckMatch(regex, i, region, subject);
+  const bool exact = RoundTripsThroughUtf8(subject);
+  for (int i = 1; i <= count; ++i) CheckMatch(regex, i, region, subject, exact);
   return 0;
 }
