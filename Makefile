@@ -35,7 +35,8 @@ test-tsan: deps
 	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan
+	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) \
+	  -R "^($(subst $(eval) ,|,$(TSAN_TARGETS)))\."
 
 bench: release
 	@bash scripts/bench.sh $(RELEASE_DIR)

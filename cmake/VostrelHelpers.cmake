@@ -1,5 +1,6 @@
-# add_unit_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# Builds one GoogleTest executable and registers its cases with CTest.
+# add_unit_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <label>])
+# Builds one GoogleTest executable and registers its cases with CTest, each
+# named "<name>.<Suite>.<Case>" so that a run can pick whole executables.
 function(add_unit_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   # An empty label list would swallow the next property's name.
@@ -10,6 +11,7 @@ function(add_unit_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${T_NAME}."
     PROPERTIES LABELS "${T_LABELS}"
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
