@@ -17,7 +17,7 @@
 namespace vostrel {
 namespace {
 
-TEST(PageRangeTest, TakesOnlyAscendingRangesWithinTheWindowsPages) {
+TEST(CliPageRangeTest, TakesOnlyAscendingRangesWithinTheWindowsPages) {
   struct Case {
     const char* text;
     std::optional<std::pair<int, int>> range;
@@ -51,7 +51,7 @@ TEST(PageRangeTest, TakesOnlyAscendingRangesWithinTheWindowsPages) {
   }
 }
 
-TEST(CommandLineTest, TellsEachCommandAndEachMistake) {
+TEST(CliCommandLineTest, TellsEachCommandAndEachMistake) {
   struct Case {
     std::vector<std::string> args;
     std::variant<Command, ExitCode> expected;
@@ -97,7 +97,7 @@ TEST(CommandLineTest, TellsEachCommandAndEachMistake) {
   }
 }
 
-TEST(CommandLineTest, KeepsTheValuesAndDefaults) {
+TEST(CliCommandLineTest, KeepsTheValuesAndDefaults) {
   const auto scan = std::get<CommandLine>(ParseCommandLine({"--province", "广东省"}));
   EXPECT_EQ(scan.province, "广东省");
   EXPECT_EQ(scan.city, "");
@@ -114,7 +114,7 @@ TEST(CommandLineTest, KeepsTheValuesAndDefaults) {
   EXPECT_EQ(given.format, OutputFormat::kJsonl);
 }
 
-TEST(CommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
+TEST(CliCommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
   const auto url = [](std::string endpoint) {
     CommandLine line;
     line.endpoint = std::move(endpoint);
@@ -126,7 +126,7 @@ TEST(CommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
   EXPECT_EQ(url("http://127.0.0.1:4321/"), "http://127.0.0.1:4321/");
 }
 
-TEST(EntryFormatTest, WritesTheListNameAndTheEntryInUtf8) {
+TEST(CliEntryFormatTest, WritesTheListNameAndTheEntryInUtf8) {
   const Text entry = Utf8ToAnsi("10000000000|广东省|深圳市");
   EXPECT_EQ(TsvLine(ResultList::列表_号池, entry), "pool\t10000000000|广东省|深圳市\n");
   EXPECT_EQ(TsvLine(ResultList::列表_全段ABAB, entry), "ABAB\t10000000000|广东省|深圳市\n");
@@ -139,7 +139,7 @@ TEST(EntryFormatTest, WritesTheListNameAndTheEntryInUtf8) {
 
 // City names come from the service: they must neither break a line nor
 // reach a terminal as control characters, nor break the JSON.
-TEST(EntryFormatTest, KeepsServiceNamesFromBreakingTheOutput) {
+TEST(CliEntryFormatTest, KeepsServiceNamesFromBreakingTheOutput) {
   const Text entry = Utf8ToAnsi("12345678901|广东省|a\"b\\c\td\re\x1b[2Jf|g");
   EXPECT_EQ(TsvLine(ResultList::列表_号池, entry), "pool\t12345678901|广东省|a\"b\\c?d?e?[2Jf|g\n");
   EXPECT_EQ(JsonLine(ResultList::列表_号池, entry, 1),
@@ -152,7 +152,7 @@ TEST(EntryFormatTest, KeepsServiceNamesFromBreakingTheOutput) {
             "\n");
 }
 
-TEST(MemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
+TEST(CliMemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
   std::vector<std::pair<ResultList, Text>> seen;
   MemoryControls controls(
       [&](ResultList list, const Text& entry) { seen.emplace_back(list, entry); });
@@ -175,7 +175,7 @@ TEST(MemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
                                                             {ResultList::列表_全段3A, "222|P|"}}));
 }
 
-TEST(MemoryControlsTest, ClampsSelectionsAsTheWindowDoes) {
+TEST(CliMemoryControlsTest, ClampsSelectionsAsTheWindowDoes) {
   MemoryControls controls([](ResultList, const Text&) {});
   struct Case {
     int items;
@@ -201,7 +201,7 @@ TEST(MemoryControlsTest, ClampsSelectionsAsTheWindowDoes) {
   EXPECT_EQ(controls.ListSelection(ResultList::列表_号池), 1);
 }
 
-TEST(RegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
+TEST(CliRegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
   MemoryControls controls([](ResultList, const Text&) {});
   LoadProvinceTable(controls);
   ASSERT_EQ(controls.ComboItemCount(Combo::组合_省), 31);

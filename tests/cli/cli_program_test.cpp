@@ -121,7 +121,7 @@ int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
-TEST(ListProvincesTest, PrintsTheThirtyOneProvincesWithTheirCodes) {
+TEST(CliListProvincesTest, PrintsTheThirtyOneProvincesWithTheirCodes) {
   const Finished run = Scan({"--list-provinces"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
@@ -133,7 +133,7 @@ TEST(ListProvincesTest, PrintsTheThirtyOneProvincesWithTheirCodes) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(ListCitiesTest, PrintsWhatTheServiceListsByProvinceNameOrCode) {
+TEST(CliListCitiesTest, PrintsWhatTheServiceListsByProvinceNameOrCode) {
   Simulator service;
   std::string expected;
   for (const sim::City& city : sim::Cities("600103")) {
@@ -152,13 +152,17 @@ TEST(ListCitiesTest, PrintsWhatTheServiceListsByProvinceNameOrCode) {
 
 // The same region given by name and by code, and the default city.
 struct ScanCase {
+  const char* name;
   std::vector<std::string> args;
   Region region;
 };
 
-class ScanOutputTest : public ::testing::TestWithParam<ScanCase> {};
+// Test names and messages show the case's name, never its bytes.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(ScanOutputTest, EqualsTheWindowsListsEntryForEntry) {
+class CliScanOutputTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(CliScanOutputTest, EqualsTheWindowsListsEntryForEntry) {
   Simulator service;
   const PageRange pages{1, 5};
   std::vector<std::string> args = GetParam().args;
@@ -176,14 +180,17 @@ TEST_P(ScanOutputTest, EqualsTheWindowsListsEntryForEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Regions, ScanOutputTest,
-    ::testing::Values(ScanCase{{"--province", "江苏省", "--city", "苏州市"}, {"江苏省", "苏州市"}},
-                      ScanCase{{"--province", "600103", "--city", "0512"}, {"江苏省", "苏州市"}},
-                      ScanCase{{"--province", "广东省"}, {"广东省", ""}},
-                      ScanCase{{"--province", "新疆维吾尔自治区", "--city", "伊犁哈萨克自治州"},
-                               {"新疆维吾尔自治区", "伊犁哈萨克自治州"}}));
+    Regions, CliScanOutputTest,
+    ::testing::Values(
+        ScanCase{"ByName", {"--province", "江苏省", "--city", "苏州市"}, {"江苏省", "苏州市"}},
+        ScanCase{"ByCode", {"--province", "600103", "--city", "0512"}, {"江苏省", "苏州市"}},
+        ScanCase{"FirstCity", {"--province", "广东省"}, {"广东省", ""}},
+        ScanCase{"LongNames",
+                 {"--province", "新疆维吾尔自治区", "--city", "伊犁哈萨克自治州"},
+                 {"新疆维吾尔自治区", "伊犁哈萨克自治州"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JsonLinesTest, CarryTheSameEntriesWithTheirPages) {
+TEST(CliJsonLinesTest, CarryTheSameEntriesWithTheirPages) {
   Simulator service;
   const std::vector<std::string> region = {"--province", "浙江省",  "--city",
                                            "宁波市",     "--pages", "3-6"};
@@ -235,11 +242,13 @@ struct StopCase {
   const char* name;
 };
 
-class StopSignalTest : public ::testing::TestWithParam<StopCase> {};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class CliStopSignalTest : public ::testing::TestWithParam<StopCase> {};
 
 // The signal comes while page 1 or 2 is under way; that page ends with its
 // entries printed and no further page is asked for.
-TEST_P(StopSignalTest, EndsAfterTheCurrentPageWithItsEntries) {
+TEST_P(CliStopSignalTest, EndsAfterTheCurrentPageWithItsEntries) {
   const std::string log_path = ::testing::TempDir() + "cli_stop_" + GetParam().name + ".log";
   std::remove(log_path.c_str());
   Simulator service({"--latency-ms", "300", "--log", log_path});
@@ -265,7 +274,7 @@ TEST_P(StopSignalTest, EndsAfterTheCurrentPageWithItsEntries) {
   std::remove(log_path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignalTest,
                          ::testing::Values(StopCase{SIGINT, 130, "SIGINT"},
                                            StopCase{SIGTERM, 143, "SIGTERM"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -289,7 +298,7 @@ bool ConnectionOpen(int port) {
 
 // A reply that trickles in one byte a second would hold the first stop for
 // minutes; a second signal abandons it.
-TEST(StopSignalTest, ASecondSignalAbandonsThePageInFlight) {
+TEST(CliSecondSignalTest, AbandonsThePageInFlight) {
   Simulator service({"--drip"});
   ChildProcess scan(VOSTREL_SCAN_BINARY,
                     {"--endpoint", service.endpoint(), "--province", "湖南省", "--pages", "1-3"});
@@ -311,7 +320,7 @@ TEST(StopSignalTest, ASecondSignalAbandonsThePageInFlight) {
   EXPECT_NE(run.err.find("stopped by SIGINT after 1 of 3 pages"), std::string::npos) << run.err;
 }
 
-TEST(FailedPagesTest, AreCountedAndTheScanGoesOn) {
+TEST(CliFailedPagesTest, AreCountedAndTheScanGoesOn) {
   struct Case {
     const char* option;
     std::size_t pages_with_entries;
@@ -331,7 +340,7 @@ TEST(FailedPagesTest, AreCountedAndTheScanGoesOn) {
   }
 }
 
-TEST(ErrorsTest, HaveTheirOwnExitCodesAndMessages) {
+TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
   Simulator service;
   Simulator without_cities({"--no-cities"});
   const std::string unreachable =
@@ -383,10 +392,10 @@ TEST(ErrorsTest, HaveTheirOwnExitCodesAndMessages) {
   }
 }
 
-TEST(ProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
+TEST(CliProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
   Simulator service;
-  const Finished run =
-      ScanAt(service, {"--province", "四川省", "--pages", "4-6"}, {.stderr_terminal = true});
+  const Finished run = ScanAt(service, {"--province", "四川省", "--pages", "4-6"},
+                              {.stdout_file = "", .stderr_terminal = true});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("page 4 of 4-6 (0/3 done), 0 entries, 0 failed"), std::string::npos)
       << run.err;
@@ -399,22 +408,24 @@ TEST(ProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
 }
 
 // An entry that cannot be written stops the scan: nothing is lost silently.
-TEST(OutputTest, AFailedWriteStopsTheScan) {
+TEST(CliOutputTest, AFailedWriteStopsTheScan) {
   const std::string log_path = ::testing::TempDir() + "cli_output_failed.log";
   std::remove(log_path.c_str());
   Simulator service({"--log", log_path});
-  const Finished scan = ScanAt(service, {"--province", "云南省"}, {.stdout_file = "/dev/full"});
+  const Finished scan = ScanAt(service, {"--province", "云南省"},
+                               {.stdout_file = "/dev/full", .stderr_terminal = false});
   EXPECT_EQ(scan.exit_code, 1) << scan.err;
   EXPECT_NE(scan.err.find("vostrel-scan: cannot write to standard output"), std::string::npos)
       << scan.err;
   EXPECT_EQ(LoggedPages(log_path), std::vector<int>{1});
   std::remove(log_path.c_str());
 
-  const Finished list = Scan({"--list-provinces"}, {.stdout_file = "/dev/full"});
+  const Finished list =
+      Scan({"--list-provinces"}, {.stdout_file = "/dev/full", .stderr_terminal = false});
   EXPECT_EQ(list.exit_code, 1) << list.err;
 }
 
-TEST(HelpTest, PrintsTheUsageAndSucceeds) {
+TEST(CliHelpTest, PrintsTheUsageAndSucceeds) {
   const Finished run = Scan({"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("--province P [--city C] [--pages A-B] [--format tsv|jsonl]"),

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QListView>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -91,7 +91,7 @@ std::array<std::vector<std::string>, 5> WindowLists(const std::string& endpoint,
                                            "列表_全段ABC", "列表_全段ABAB"};
   std::array<std::vector<std::string>, 5> lists;
   for (std::size_t i = 0; i < lists.size(); ++i) {
-    const auto* view = window.findChild<QListView*>(QString::fromUtf8(kListNames[i]));
+    const auto* view = window.findChild<QAbstractItemView*>(QString::fromUtf8(kListNames[i]));
     if (view == nullptr) {
       ADD_FAILURE() << "no list box " << kListNames[i];
       continue;
