@@ -1,0 +1,230 @@
+// The real window against a misbehaving number service: for each fault of
+// the simulator, a scan runs for a few pages and is stopped; every entry of
+// every page whose reply arrived whole is in the lists, in order, the pages
+// went on one after the other past the failed ones, and the window thread
+// kept handling its events while the pages were under way.
+#include <QComboBox>
+#include <algorithm>
+#include <iostream>
+
+#include "expected_entries.h"
+#include "number-service/fault_replies.h"
+#include "number-service/inventory.h"
+#include "scan_window_fixture.h"
+#include "textutil/codepage.h"
+#include "window_gap_meter.h"
+
+namespace vostrel {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The window thread must never wait for a page: a gap of this size is far
+// below the time of one failing page (seconds) and far above a busy
+// machine's scheduling hiccups.
+constexpr milliseconds kMaxWindowGap{500};
+
+struct HostileCase {
+  const char* name;
+  QStringList options;
+  ReplyShape shape;        // how the fault changes a page reply body
+  int stop_after_pages;    // finished page queries before the stop; 0: stop after `run_for`
+  milliseconds run_for;    // the bound on reaching those pages (or the time to run)
+  milliseconds page_time;  // how long a page that gets its reply may take
+  bool pages_fail;         // some pages get no usable reply, or an error status
+  bool cities_listed;      // the city lookup gives the inventory's cities
+  // Passes whose regex run reaches RegexObject's bound on work for every
+  // page of the case: by design such a run yields no match at all.
+  std::vector<ResultList> cut_by_bound = {};
+  // The longest the window thread may go without handling its events.
+  milliseconds max_gap = kMaxWindowGap;
+
+  friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::string AsSent(std::string reply) { return reply; }
+
+const HostileCase kCases[] = {
+    {"LatencyOfSecondsPerPage",
+     {"--latency-ms", "1500"},
+     AsSent,
+     2,
+     seconds(30),
+     seconds(2),
+     false,
+     true},
+    {"ErrorStatusesWithBodies",
+     {"--fail-rate", "0.5"},
+     AsSent,
+     6,
+     seconds(30),
+     seconds(1),
+     true,
+     true},
+    {"ConnectionsDroppedBeforeAReply",
+     {"--drop-rate", "0.5"},
+     AsSent,
+     6,
+     seconds(30),
+     seconds(1),
+     true,
+     true},
+    // Each page waits out the 15 s of silence that the client allows.
+    {"StallAfterTheHeaders", {"--stall"}, AsSent, 2, seconds(60), seconds(1), true, true},
+    // One byte a second never goes quiet for 15 s: the page would take as
+    // many seconds as its reply has bytes. The scan is stopped meanwhile.
+    {"DripOfOneBytePerSecond", {"--drip"}, AsSent, 0, seconds(3), seconds(1), false, true},
+    {"BodyOverTheCap", {"--oversize"}, AsSent, 3, seconds(60), seconds(1), true, true},
+    {"MebibyteDigitRun",
+     {"--digit-run", "1048576"},
+     [](std::string reply) { return sim::WithDigitRun(reply, std::size_t{1} << 20); },
+     2,
+     seconds(90),
+     seconds(15),
+     false,
+     true,
+     // The run of "1212…" makes these patterns backtrack quadratically.
+     {ResultList::列表_全段3A, ResultList::列表_全段AABB, ResultList::列表_全段ABC},
+     // Known limit: the page's ~87,000 pool entries are appended in one visit
+     // to the window thread, and the megabyte-long entry of 列表_全段ABAB is
+     // laid out whole when the row is measured and painted.
+     seconds(20)},
+    {"NulBytesInTheReply",
+     {"--nul-bytes"},
+     sim::WithNulBytes,
+     6,
+     seconds(30),
+     seconds(1),
+     false,
+     true},
+    {"BadCityNames", {"--bad-city-names"}, AsSent, 6, seconds(30), seconds(1), false, true},
+    {"NoCities", {"--no-cities"}, AsSent, 6, seconds(30), seconds(1), false, false},
+    {"ChunkedReplyCutOff", {"--cut-chunked"}, AsSent, 6, seconds(30), seconds(1), true, true},
+};
+
+// A long entry (a digit run) shortened for a failure message.
+std::string Shortened(const Text& entry) {
+  return entry.size() <= 60 ? entry
+                            : entry.substr(0, 60) + "… (" + ToText(int(entry.size())) + " bytes)";
+}
+
+class HostileServiceTest : public ScanWindowTest,
+                           public ::testing::WithParamInterface<HostileCase> {
+ protected:
+  Text CurrentText(Combo combo) {
+    return window_->ComboItemText(combo, window_->ComboSelection(combo));
+  }
+  Text CurrentCode(Combo combo) {
+    return ToText(window_->ComboItemValue(combo, window_->ComboSelection(combo)));
+  }
+
+  // Every list shows exactly `expected`, in order.
+  void ExpectLists(const ListTexts& expected) {
+    for (int list = 0; list < 5; ++list) {
+      SCOPED_TRACE(::testing::Message() << "list " << list);
+      const std::vector<Text> shown = Shown(static_cast<ResultList>(list));
+      EXPECT_EQ(shown.size(), expected[list].size());
+      const auto [at, wanted] =
+          std::mismatch(shown.begin(), shown.end(), expected[list].begin(), expected[list].end());
+      if (at != shown.end() && wanted != expected[list].end()) {
+        ADD_FAILURE() << "row " << (at - shown.begin()) << " shows " << Shortened(*at)
+                      << ", expected " << Shortened(*wanted);
+      }
+    }
+  }
+
+  // The city lookup's outcome: the inventory's cities with their codes,
+  // each named by a valid code-page-936 text; or none at all.
+  void ExpectCities(bool listed) {
+    const auto* cities = Find<QComboBox>("组合_市");
+    if (!listed) {
+      EXPECT_EQ(cities->count(), 0);
+      EXPECT_EQ(window_->ComboSelection(Combo::组合_市), -1);
+      return;
+    }
+    const std::vector<sim::City>& inventory = sim::Cities(CurrentCode(Combo::组合_省));
+    ASSERT_EQ(cities->count(), int(inventory.size()));
+    EXPECT_EQ(window_->ComboSelection(Combo::组合_市), 0);
+    for (int i = 0; i < cities->count(); ++i) {
+      const Text name = window_->ComboItemText(Combo::组合_市, i);
+      EXPECT_EQ(window_->ComboItemValue(Combo::组合_市, i), ToInt(inventory[i].area_code));
+      EXPECT_FALSE(name.empty());
+      EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(name)), name) << "not code page 936: " << name;
+    }
+  }
+
+  WindowGapMeter gap_;
+};
+
+TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysResponsive) {
+  const HostileCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(c.options));
+  ExpectCities(c.cities_listed);
+  const Text province = CurrentText(Combo::组合_省);
+  const Text city = CurrentText(Combo::组合_市);
+  // Read now: once the window has closed, its controls answer empty.
+  const Text province_code = CurrentCode(Combo::组合_省);
+  const Text area_code = CurrentCode(Combo::组合_市);
+
+  const auto pressed = std::chrono::system_clock::now();
+  gap_.Start();
+  Press();
+  ASSERT_EQ(Caption(), StopCaption());
+  if (c.stop_after_pages > 0) {
+    ASSERT_TRUE(SpinUntil([&] { return int(Pages().size()) >= c.stop_after_pages; }, c.run_for))
+        << Pages().size() << " pages finished";
+  } else {
+    SpinUntil([] { return false; }, c.run_for);
+  }
+  Press();
+  gap_.Stop();
+  EXPECT_EQ(Caption(), StartCaption());
+  EXPECT_TRUE(SpinUntilQuiet(c.page_time + seconds(1), c.page_time + seconds(30)));
+  const auto stopped = std::chrono::system_clock::now();
+  const milliseconds ending = StopWorkers();
+  // A request abandoned at the end shows in the log once the server sees
+  // the hang-up.
+  const std::size_t least_pages = std::max(c.stop_after_pages, 1);
+  EXPECT_TRUE(SpinUntil([&] { return Pages().size() >= least_pages; }, seconds(10)));
+
+  const std::vector<LoggedRequest> pages = Pages();
+  ASSERT_GE(pages.size(), least_pages);
+  int failed = 0;
+  milliseconds failed_time{0};
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "request " << i);
+    // One page after the other from page 1, a failed one not repeated.
+    EXPECT_EQ(pages[i].page, int(i) + 1);
+    EXPECT_EQ(pages[i].province, province_code);
+    EXPECT_EQ(pages[i].area, area_code);
+    if (!pages[i].fault.empty() && pages[i].ended < stopped) {
+      ++failed;
+      failed_time += std::chrono::duration_cast<milliseconds>(
+          pages[i].ended - (i == 0 ? pressed : pages[i - 1].ended));
+    }
+  }
+  if (c.pages_fail) {
+    // The scan went on after a failed page.
+    EXPECT_GT(failed, 0);
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end() - 1,
+                            [](const LoggedRequest& page) { return !page.fault.empty(); }));
+  }
+  ListTexts expected = ExpectedEntries(pages, c.shape, province, city);
+  for (ResultList list : c.cut_by_bound) expected[static_cast<int>(list)].clear();
+  ExpectLists(expected);
+  EXPECT_LT(gap_.longest(), c.max_gap);
+
+  std::cout << "[ figures  ] " << c.name << ": pages " << pages.size()
+            << ", failed before the stop " << failed << ", pool entries "
+            << Shown(ResultList::列表_号池).size() << ", longest window-thread gap "
+            << gap_.longest().count() << " ms"
+            << ", per failed page " << (failed > 0 ? failed_time.count() / failed : 0) << " ms"
+            << ", workers ended in " << ending.count() << " ms" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileServiceTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vostrel

@@ -1,0 +1,31 @@
+// The simulator's request log, read back: which pages were asked for, with
+// which codes, and whether their replies went out whole.
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vostrel {
+
+struct LoggedRequest {
+  bool page_query = false;  // queryKingCardNumber; false: a city lookup
+  int page = 0;             // pageindex of a page query
+  std::string province;     // provincecode as sent
+  std::string area;         // areacode as sent
+  std::string fault;        // empty when the reply went out as the service makes it
+  std::chrono::system_clock::time_point ended;  // when the server was done with it
+};
+
+// Every complete line of the log, in the order the exchanges ended.
+std::vector<LoggedRequest> ReadServiceLog(const QString& path);
+
+// The page queries among them, in the same order.
+std::vector<LoggedRequest> PageQueries(const std::vector<LoggedRequest>& requests);
+
+// Whether the client was sent the whole reply body: a reply without fault,
+// or an error status whose body still holds the numbers.
+bool BodyArrivedWhole(const LoggedRequest& request);
+
+}  // namespace vostrel
