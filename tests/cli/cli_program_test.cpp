@@ -11,7 +11,6 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -226,12 +225,14 @@ TEST(CliJsonLinesTest, CarryTheSameEntriesWithTheirPages) {
 
 // The pages that the simulator's log shows requested, in order.
 std::vector<int> LoggedPages(const std::string& log_path) {
+  // The body is a JSON string in the log, its quotes escaped.
+  const std::string marker = R"(pageindex\":)";
   std::ifstream log(log_path);
   std::vector<int> pages;
-  const std::regex page_index(R"re(pageindex\\":(\d+))re");
   for (std::string line; std::getline(log, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, page_index)) pages.push_back(std::stoi(match[1]));
+    if (const auto at = line.find(marker); at != std::string::npos) {
+      pages.push_back(std::stoi(line.substr(at + marker.size())));
+    }
   }
   return pages;
 }
