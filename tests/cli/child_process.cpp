@@ -138,6 +138,14 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds limi
   }
 }
 
+bool ChildProcess::WaitForError(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (err_.find(text) == std::string::npos) {
+    if (Clock::now() > deadline || !Pump(std::chrono::milliseconds(100))) return false;
+  }
+  return true;
+}
+
 void ChildProcess::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }

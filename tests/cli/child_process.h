@@ -38,6 +38,8 @@ class ChildProcess {
   // The next line of standard output, without its line end; nullopt when
   // the output ends or the limit passes first.
   std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
+  // Whether standard error shows `text` before the limit passes.
+  bool WaitForError(const std::string& text, std::chrono::milliseconds limit);
   void Signal(int signal);
   // True once the child has ended (it is reaped by Finish).
   bool Exited();

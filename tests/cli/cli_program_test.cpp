@@ -280,36 +280,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignalTest,
                                            StopCase{SIGTERM, 143, "SIGTERM"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Whether a TCP connection to or from `port` on this machine is established.
-bool ConnectionOpen(int port) {
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    const auto port_of = [](const std::string& address) {
-      return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
-    };
-    if (state == "01" && (port_of(local) == port || port_of(remote) == port)) return true;
-  }
-  return false;
-}
-
 // A reply that trickles in one byte a second would hold the first stop for
 // minutes; a second signal abandons it.
 TEST(CliSecondSignalTest, AbandonsThePageInFlight) {
   Simulator service({"--drip"});
   ChildProcess scan(VOSTREL_SCAN_BINARY,
-                    {"--endpoint", service.endpoint(), "--province", "湖南省", "--pages", "1-3"});
-  // The city request closes its connection; the next one is page 1's.
-  bool in_flight = false;
-  for (int i = 0; i < 600 && !in_flight; ++i) {
-    std::this_thread::sleep_for(milliseconds(100));
-    in_flight = ConnectionOpen(service.port());
-  }
-  ASSERT_TRUE(in_flight) << "page 1 was never asked for";
+                    {"--endpoint", service.endpoint(), "--province", "湖南省", "--pages", "1-3"},
+                    {.stdout_file = "", .stderr_terminal = true});
+  // The progress shows page 1 once the worker has passed its stop test for
+  // it: from then on page 1 is asked for whatever the signals say.
+  ASSERT_TRUE(scan.WaitForError("page 1 of 1-3", seconds(60)));
   // Signals do not queue: repeat until the program has taken two.
   for (int i = 0; i < 100 && !scan.Exited(); ++i) {
     scan.Signal(SIGINT);

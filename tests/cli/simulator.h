@@ -25,7 +25,6 @@ class Simulator {
     if (!line || !line->starts_with(prefix))
       throw std::runtime_error("the simulator did not start");
     address_ = "http://" + line->substr(prefix.size());
-    port_ = std::stoi(line->substr(line->rfind(':') + 1));
     endpoint_ = address_ + kServicePath;
   }
   ~Simulator() {
@@ -37,13 +36,11 @@ class Simulator {
   const std::string& endpoint() const { return endpoint_; }
   // "http://127.0.0.1:PORT"
   const std::string& address() const { return address_; }
-  int port() const { return port_; }
 
  private:
   std::unique_ptr<ChildProcess> process_;
   std::string address_;
   std::string endpoint_;
-  int port_ = 0;
 };
 
 }  // namespace vostrel::testing
