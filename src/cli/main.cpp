@@ -16,6 +16,7 @@
 #include "cli/region_choice.h"
 #include "cli/scan_run.h"
 #include "cli/stop_signals.h"
+#include "region/province_table.h"
 
 namespace vostrel {
 namespace {
@@ -42,13 +43,13 @@ int PrintItems(MemoryControls& controls, Combo combo) {
 
 int ListProvinces() {
   MemoryControls controls([](ResultList, const Text&) {});
-  LoadProvinceTable(controls);
+  FillProvinces(controls);
   return PrintItems(controls, Combo::组合_省);
 }
 
 int ListCities(const CommandLine& line, const Text& endpoint) {
   MemoryControls controls([](ResultList, const Text&) {});
-  LoadProvinceTable(controls);
+  FillProvinces(controls);
   if (auto failure = ChooseProvince(controls, line.province, endpoint)) return Fail(*failure);
   return PrintItems(controls, Combo::组合_市);
 }

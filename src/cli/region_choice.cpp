@@ -13,11 +13,6 @@
 namespace vostrel {
 namespace {
 
-// LoadProvinces also asks for the first province's cities. An empty URL
-// makes that request fail inside libcurl at once, so the table alone costs
-// no traffic; the cities of the province chosen later are asked for anew.
-constexpr char kNoService[] = "";
-
 bool AllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -52,11 +47,6 @@ Failure NoCities(MemoryControls& controls, const Text& endpoint) {
 }
 
 }  // namespace
-
-void LoadProvinceTable(MemoryControls& controls) {
-  LoadProvinces(controls, kNoService);
-  controls.ClearCombo(Combo::组合_市);
-}
 
 int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted) {
   const std::optional<std::int64_t> code =

@@ -12,9 +12,6 @@
 
 namespace vostrel {
 
-// Fills 组合_省 from the built-in table without asking the service.
-void LoadProvinceTable(MemoryControls& controls);
-
 // The index of the item named `wanted` (UTF-8, compared in code page 936) or,
 // when `wanted` is all digits, of the item with that code (leading zeros do
 // not count, as they do not for the service's codes); -1 when there is none.

@@ -7,6 +7,7 @@
 #include "cli/memory_controls.h"
 #include "cli/region_choice.h"
 #include "cli/scan_progress.h"
+#include "region/province_table.h"
 #include "scan/scan_worker.h"
 
 namespace vostrel {
@@ -30,7 +31,7 @@ std::variant<ScanSummary, Failure> RunScan(const CommandLine& line, const Text& 
                                  : TsvLine(list, entry);
     if (!WriteLine(out, text)) scan_running.store(0);
   });
-  LoadProvinceTable(controls);
+  FillProvinces(controls);
   if (auto failure = ChooseProvince(controls, line.province, endpoint)) return *failure;
   if (auto failure = ChooseCity(controls, line.city)) return *failure;
 

@@ -12,8 +12,11 @@ namespace vostrel {
 // rows joined by "},{" and the whole closed by "}].
 const Text& ProvinceTable();
 
-// Fills 组合_省 from the table in its order (item value: the province code),
-// selects the first province and loads its cities from `endpoint`.
+// Fills 组合_省 from the table in its order (item value: the province code)
+// and selects the first province.
+void FillProvinces(WindowControls& controls);
+
+// FillProvinces, then the cities of the first province from `endpoint`.
 void LoadProvinces(WindowControls& controls, const Text& endpoint = ServiceEndpoint());
 
 }  // namespace vostrel

@@ -11,6 +11,7 @@
 #include "cli/entry_format.h"
 #include "cli/memory_controls.h"
 #include "cli/region_choice.h"
+#include "region/province_table.h"
 #include "scan/service.h"
 #include "textutil/codepage.h"
 
@@ -203,7 +204,7 @@ TEST(CliMemoryControlsTest, ClampsSelectionsAsTheWindowDoes) {
 
 TEST(CliRegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
   MemoryControls controls([](ResultList, const Text&) {});
-  LoadProvinceTable(controls);
+  FillProvinces(controls);
   ASSERT_EQ(controls.ComboItemCount(Combo::组合_省), 31);
   EXPECT_EQ(controls.ComboItemCount(Combo::组合_市), 0);
   EXPECT_EQ(FindItem(controls, Combo::组合_省, "广东省"), 0);
