@@ -29,13 +29,15 @@ for target in "${targets[@]}"; do
   findings="$build/fuzz-findings/$target"
   log="$build/fuzz-logs/$target.log"
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+  started="$build/fuzz-logs/$target.started"
+  touch "$started"  # findings of earlier runs are older and stay out of the count
   echo "== $target: ${seconds}s"
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout="$timeout" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "fuzz/corpus/$target" >"$log" 2>&1 || true
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  found=$(find "$findings" -type f -printf '%f ' | sed 's/ $//')
+  found=$(find "$findings" -type f -newer "$started" -printf '%f ' | sed 's/ $//')
   if [ -n "$found" ]; then
     status=1
     grep -m1 -E 'ERROR: |property violated|SUMMARY: ' "$log" || true
