@@ -10,11 +10,6 @@
 namespace vostrel::regex_detail {
 namespace {
 
-bool IsWorkLimit(int result) {
-  return result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT ||
-         result == PCRE2_ERROR_HEAPLIMIT || result == PCRE2_ERROR_JIT_STACKLIMIT;
-}
-
 // Backtracking steps allowed at one start position. The number patterns need
 // a few hundred on a run of 100 000 random digits; a run with no three equal
 // digits in it needs about as many as it is long, so such a run of more than
@@ -114,12 +109,8 @@ bool BoundedSearch::FindAll(const CompiledPattern& pattern, std::u16string_view 
       if (!global) return true;
       next = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + CharUnits(subject, ovector[1]);
       next = std::max(next, at + 1);
-    } else if (IsWorkLimit(found)) {
-      // Some start position of this slice needs more backtracking than the
-      // cap allows: the rest of the slice is passed over, the matches before
-      // it stay, and the search goes on with the next slice.
     } else if (found != PCRE2_ERROR_NOMATCH) {
-      offsets.clear();  // the subject is not valid UTF-16
+      offsets.clear();  // a limit was hit, or the subject is not valid UTF-16
       return false;
     }
     since_clock += next - at;
@@ -127,7 +118,8 @@ bool BoundedSearch::FindAll(const CompiledPattern& pattern, std::u16string_view 
     if (since_clock >= kSliceStarts && at <= subject.size()) {
       since_clock = 0;
       if (budget.Spent()) {
-        return true;  // the matches found so far stand
+        offsets.clear();
+        return false;
       }
     }
   }

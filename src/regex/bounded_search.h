@@ -24,11 +24,8 @@ class BoundedSearch {
   // Appends to `offsets`, for every match (only the first one unless
   // `global`), group_count() + 1 pairs of UTF-16 offsets: the whole match,
   // then each group, PCRE2_UNSET for a group that took no part. After an
-  // empty match the next search starts one character further on. A slice of
-  // start positions in which one start exceeds the backtracking cap is passed
-  // over; once the time budget is spent the search stops. Either way the
-  // matches found stand. Returns false,
-  // with `offsets` emptied, only when the subject is not valid UTF-16.
+  // empty match the next search starts one character further on. Returns
+  // false, with `offsets` emptied, when a search fails or exceeds the bound.
   // `subject_checked` says the subject is known to be valid UTF-16.
   bool FindAll(const CompiledPattern& pattern, std::u16string_view subject, bool global,
                bool subject_checked, std::vector<PCRE2_SIZE>& offsets);

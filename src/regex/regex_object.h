@@ -13,14 +13,11 @@
 // Bounded work: each Create does a bounded amount of matching whatever the
 // subject (up to the 64 MiB reply cap): the backtracking at each start
 // position is capped, and so is the processor time of the whole run (a second,
-// and 50 ns more per character of the subject). Where a start position needs
-// more backtracking than the cap, the stretch of start positions around it
-// (at most 4096 characters) is passed over and the search goes on after it;
-// once the time is spent the search stops. The matches found elsewhere stand,
-// so a hostile stretch of a reply costs only what it hides itself. Only
-// hostile input gets there, e.g. a 1 MiB run of "12" under
-// "1\d*(\d)\1\1\d*"; a page of numbers or a run of 100 000 random digits
-// stays far below the bounds.
+// and 50 ns more per character of the subject). A Create that reaches a bound
+// has no matches at all: it returns
+// false and MatchCount() is 0, as for an invalid pattern. Only hostile input
+// gets there, e.g. a 1 MiB run of "12" under "1\d*(\d)\1\1\d*"; a page of
+// numbers or a run of 100 000 random digits stays far below the bounds.
 //
 // Compiled patterns are kept per object, so repeating the same few patterns
 // (five per page in a scan) compiles each of them once.
@@ -42,8 +39,8 @@ class RegexObject {
 
   // Options left out: case-insensitive, multiline, global, no quote
   // placeholder ("#引号" standing for a double quote). Returns false for an
-  // invalid pattern; true otherwise, also when nothing matched or a bound on
-  // the work was reached.
+  // invalid pattern or a run that reached the bound on work; true otherwise,
+  // also when nothing matched.
   bool Create(const Text& pattern, const Text& subject, std::optional<bool> case_sensitive = {},
               std::optional<bool> multiline = {}, std::optional<bool> global = {},
               std::optional<bool> quote_placeholder = {});

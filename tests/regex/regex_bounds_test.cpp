@@ -1,5 +1,5 @@
-// Bounded work: hostile stretches of a subject end every Create soon and hide
-// only what lies in them, while long realistic digit runs are matched in full.
+// Bounded work: hostile subjects end every Create soon, with no matches,
+// while long realistic digit runs are matched in full.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,15 +17,13 @@ const Text kThreeEqual = "1\\d*(\\d)\\1\\1\\d*";
 // Runs Create on its own thread; a hang fails the test instead of stalling it.
 struct Outcome {
   bool created;
-  std::vector<Text> matches;
+  int count;
 };
 Outcome CreateWithin(const Text& pattern, const Text& subject) {
   auto outcome = std::async(std::launch::async, [&] {
     RegexObject regex;
     const bool created = regex.Create(pattern, subject);
-    std::vector<Text> matches;
-    for (int i = 1; i <= regex.MatchCount(); ++i) matches.push_back(regex.MatchText(i));
-    return Outcome{created, matches};
+    return Outcome{created, regex.MatchCount()};
   });
   if (outcome.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
     ADD_FAILURE() << "Create did not return";
@@ -41,12 +39,11 @@ Text Repeat(const Text& unit, std::size_t times) {
   return text;
 }
 
-TEST(RegexBoundsTest, HostileStretchesHideOnlyThemselves) {
+TEST(RegexBoundsTest, HostileRunsEndWithNoMatches) {
   struct Row {
     const char* name;
     Text pattern;
     Text subject;
-    std::vector<Text> matches;
   };
   const Text run_of_12 = Repeat("12", 512 * 1024);  // 1 MiB without three equal digits
   // Every "x" looks ahead to the end of its 82 000-character word: each start
@@ -54,19 +51,16 @@ TEST(RegexBoundsTest, HostileStretchesHideOnlyThemselves) {
   // not stay within the budget (under two seconds for this subject).
   const Text long_words = Repeat(Repeat("x" + Text(50, 'a'), 1600) + " ", 150) + "z";
   const std::vector<Row> rows = {
-      {"digit_run_without_core", kThreeEqual, run_of_12, {}},
-      // The numbers of a reply on either side of a hostile run are kept.
-      {"numbers_around_the_run",
-       kThreeEqual,
-       R"({"n":["13800001111","13912345678"]} )" + run_of_12 + " 15555550000",
-       {"13800001111", "15555550000"}},
-      {"nested_repeats", "(a+)+b", Repeat("a", 40) + "cb", {}},
-      {"quadratic_lookahead", "x(?=\\w*z)", long_words, {}},
+      {"digit_run_without_core", kThreeEqual, run_of_12},
+      // A bound reached anywhere drops the whole pass, the number after it too.
+      {"number_after_the_run", kThreeEqual, run_of_12 + " 13800001111"},
+      {"nested_repeats", "(a+)+b", Repeat("a", 40) + "cb"},
+      {"quadratic_lookahead", "x(?=\\w*z)", long_words},
   };
   for (const Row& row : rows) {
     const Outcome outcome = CreateWithin(row.pattern, row.subject);
-    EXPECT_TRUE(outcome.created) << row.name;
-    EXPECT_EQ(outcome.matches, row.matches) << row.name;
+    EXPECT_FALSE(outcome.created) << row.name;
+    EXPECT_EQ(outcome.count, 0) << row.name;
   }
 }
 
