@@ -109,6 +109,36 @@ std::string Shortened(const Text& entry) {
                             : entry.substr(0, 60) + "… (" + ToText(int(entry.size())) + " bytes)";
 }
 
+// How long the pages took that ended by themselves (before the window
+// closed), each from the end of the one before (or the press).
+struct PageTimes {
+  int ended = 0;
+  int failed = 0;  // of those, the ones with a fault
+  milliseconds total{0};
+  milliseconds failed_total{0};
+};
+
+PageTimes TimesOf(const std::vector<LoggedRequest>& pages,
+                  std::chrono::system_clock::time_point pressed,
+                  std::chrono::system_clock::time_point closing) {
+  PageTimes times;
+  auto previous = pressed;
+  for (const LoggedRequest& page : pages) {
+    if (page.ended >= closing) break;
+    const auto took = std::chrono::duration_cast<milliseconds>(page.ended - previous);
+    previous = page.ended;
+    ++times.ended;
+    times.total += took;
+    if (!page.fault.empty()) {
+      ++times.failed;
+      times.failed_total += took;
+    }
+  }
+  return times;
+}
+
+long long Mean(milliseconds total, int count) { return count > 0 ? total.count() / count : 0; }
+
 class HostileServiceTest : public ScanWindowTest,
                            public ::testing::WithParamInterface<HostileCase> {
  protected:
@@ -154,6 +184,24 @@ class HostileServiceTest : public ScanWindowTest,
     }
   }
 
+  // Presses the button, lets the pages of the case run while measuring the
+  // window thread's gaps, presses again and waits for the page in flight.
+  void ScanAndStop(const HostileCase& c) {
+    gap_.Start();
+    Press();
+    ASSERT_EQ(Caption(), StopCaption());
+    if (c.stop_after_pages > 0) {
+      ASSERT_TRUE(SpinUntil([&] { return int(Pages().size()) >= c.stop_after_pages; }, c.run_for))
+          << Pages().size() << " pages finished";
+    } else {
+      SpinUntil([] { return false; }, c.run_for);
+    }
+    Press();
+    gap_.Stop();
+    EXPECT_EQ(Caption(), StartCaption());
+    EXPECT_TRUE(SpinUntilQuiet(c.page_time + seconds(1), c.page_time + seconds(30)));
+  }
+
   WindowGapMeter gap_;
 };
 
@@ -168,20 +216,8 @@ TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysRespons
   const Text area_code = CurrentCode(Combo::组合_市);
 
   const auto pressed = std::chrono::system_clock::now();
-  gap_.Start();
-  Press();
-  ASSERT_EQ(Caption(), StopCaption());
-  if (c.stop_after_pages > 0) {
-    ASSERT_TRUE(SpinUntil([&] { return int(Pages().size()) >= c.stop_after_pages; }, c.run_for))
-        << Pages().size() << " pages finished";
-  } else {
-    SpinUntil([] { return false; }, c.run_for);
-  }
-  Press();
-  gap_.Stop();
-  EXPECT_EQ(Caption(), StartCaption());
-  EXPECT_TRUE(SpinUntilQuiet(c.page_time + seconds(1), c.page_time + seconds(30)));
-  const auto stopped = std::chrono::system_clock::now();
+  ASSERT_NO_FATAL_FAILURE(ScanAndStop(c));
+  const auto closing = std::chrono::system_clock::now();
   const milliseconds ending = StopWorkers();
   // A request abandoned at the end shows in the log once the server sees
   // the hang-up.
@@ -190,23 +226,17 @@ TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysRespons
 
   const std::vector<LoggedRequest> pages = Pages();
   ASSERT_GE(pages.size(), least_pages);
-  int failed = 0;
-  milliseconds failed_time{0};
   for (std::size_t i = 0; i < pages.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "request " << i);
     // One page after the other from page 1, a failed one not repeated.
     EXPECT_EQ(pages[i].page, int(i) + 1);
     EXPECT_EQ(pages[i].province, province_code);
     EXPECT_EQ(pages[i].area, area_code);
-    if (!pages[i].fault.empty() && pages[i].ended < stopped) {
-      ++failed;
-      failed_time += std::chrono::duration_cast<milliseconds>(
-          pages[i].ended - (i == 0 ? pressed : pages[i - 1].ended));
-    }
   }
+  const PageTimes times = TimesOf(pages, pressed, closing);
   if (c.pages_fail) {
     // The scan went on after a failed page.
-    EXPECT_GT(failed, 0);
+    EXPECT_GT(times.failed, 0);
     EXPECT_TRUE(std::any_of(pages.begin(), pages.end() - 1,
                             [](const LoggedRequest& page) { return !page.fault.empty(); }));
   }
@@ -215,12 +245,12 @@ TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysRespons
   ExpectLists(expected);
   EXPECT_LT(gap_.longest(), c.max_gap);
 
-  std::cout << "[ figures  ] " << c.name << ": pages " << pages.size()
-            << ", failed before the stop " << failed << ", pool entries "
-            << Shown(ResultList::列表_号池).size() << ", longest window-thread gap "
-            << gap_.longest().count() << " ms"
-            << ", per failed page " << (failed > 0 ? failed_time.count() / failed : 0) << " ms"
-            << ", workers ended in " << ending.count() << " ms" << std::endl;
+  std::cout << "[ figures  ] " << c.name << ": " << pages.size() << " pages asked, " << times.ended
+            << " ended by themselves (" << times.failed << " failed), "
+            << Shown(ResultList::列表_号池).size() << " pool entries, longest window-thread gap "
+            << gap_.longest().count() << " ms, per page " << Mean(times.total, times.ended)
+            << " ms, per failed page " << Mean(times.failed_total, times.failed)
+            << " ms, workers ended " << ending.count() << " ms after the close" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostileServiceTest, ::testing::ValuesIn(kCases),
