@@ -142,6 +142,11 @@ void ResultListView::paintEvent(QPaintEvent* event) {
   }
 }
 
+// The scroll area's own version repaints the whole viewport; moving the rows
+// already drawn leaves only those that come into view to paint, which is
+// what following the newest entry during a scan does on every page.
+void ResultListView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy); }
+
 void ResultListView::updateGeometries() {
   const int height = RowHeight();
   const qint64 content = qint64(RowCount()) * height;

@@ -26,6 +26,7 @@ class ResultListView final : public QAbstractItemView {
   void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
   void paintEvent(QPaintEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void changeEvent(QEvent* event) override;
