@@ -1,12 +1,14 @@
 // A whole scan of 1000 pages against the simulator with zero latency: how
 // close the wall time comes to the 1000 pauses of 10 ms, and how much of the
-// processor the scan takes (the pauses must block, not spin).
+// processor the scan takes (the pauses must block, not spin). For scale, the
+// same 1000 pauses as plain sleeps show how late this machine wakes a thread.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "scan/scan_worker.h"
 #include "simulator_process.h"
@@ -33,6 +35,16 @@ class CountingControls : public WindowControls {
 
   int entries = 0;
 };
+
+// The same pauses without the scan: 1000 plain sleeps of 10 ms, as long as
+// this machine takes to wake a thread after each. The scan cannot beat it.
+double SleepOnlySeconds() {
+  const auto start = std::chrono::steady_clock::now();
+  for (int page = kFirstPage; page <= kLastPage; ++page) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPagePauseMs));
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 double CpuSeconds() {
   rusage usage{};
@@ -65,10 +77,12 @@ int main(int argc, char** argv) {
   const double cpu = bench::CpuSeconds() - cpu_before;
 
   const double floor = kLastPage * kPagePauseMs / 1000.0;
+  const double sleeps = bench::SleepOnlySeconds();
   std::printf("scan: %d pages, %d entries, %.3f s wall, %.3f s cpu\n", kLastPage, controls.entries,
               wall, cpu);
   std::printf("scan_wall_s: %.3f\n", wall);
   std::printf("scan_floor_ratio: %.4f\n", wall / floor);
   std::printf("scan_cpu_percent: %.2f\n", 100.0 * cpu / wall);
+  std::printf("sleep_only_floor_ratio: %.4f\n", sleeps / floor);
   return 0;
 }

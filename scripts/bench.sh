@@ -3,17 +3,18 @@
 # "name: value" lines.
 set -euo pipefail
 build=${1:-build/release}
-figures=$(mktemp)
-trap 'rm -f "$figures"' EXIT
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 for program in "$build"/bench/vostrel-bench-*; do
   [ -x "$program" ] || continue
   echo "== $(basename "$program")"
-  "$program" | tee >(grep -E '^[a-z0-9_]+: [-0-9.eE+]+$' >>"$figures")
+  "$program" | tee -a "$output"
 done
+echo "== gui_scan_bench"
+python3 "$(dirname "$0")/../bench/gui_scan_bench.py" "$build/src/app/vostrel" \
+  "$build/tools/number-service/vostrel-number-service" | tee -a "$output"
 echo "== cli_scan_bench"
-bash "$(dirname "$0")/../bench/cli_scan_bench.sh" "$build" |
-  tee >(grep -E '^[a-z0-9_]+: [-0-9.eE+]+$' >>"$figures")
-sleep 0.2  # let the tee'd greps finish writing
+bash "$(dirname "$0")/../bench/cli_scan_bench.sh" "$build" | tee -a "$output"
 echo
 echo "== figures"
-cat "$figures"
+grep -E '^[a-z0-9_]+: [-0-9.eE+]+$' "$output"

@@ -1,0 +1,181 @@
+// The real window under load (offscreen): the classification of a page into
+// it from a worker thread and on the window thread; appending a page's
+// entries to a list that holds 1,000 and 100,000 entries already, with the
+// select-last step and the repaint that follow; the memory each entry costs.
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "number-service/inventory.h"
+#include "scan/classify_reply.h"
+#include "textutil/codepage.h"
+
+namespace vostrel::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPages = 500;
+constexpr int kWarmUpPages = 20;
+constexpr int kSmall = 1'000;
+constexpr int kFilled = 100'000;
+constexpr int kAppended = 20'000;
+constexpr int kBatch = 10;  // entries of a page, between two select-last steps
+constexpr int kRssEnd = 300'000;
+
+double MicrosecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// A shown window with one province and one city current, as during a scan.
+std::unique_ptr<MainWindow> ScanReadyWindow() {
+  auto window = std::make_unique<MainWindow>();
+  window->show();
+  window->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
+  window->SetComboSelection(Combo::组合_省, 0);
+  window->AddComboItem(Combo::组合_市, Utf8ToAnsi("深圳市"), 755);
+  window->SetComboSelection(Combo::组合_市, 0);
+  QApplication::processEvents();
+  return window;
+}
+
+std::vector<Text> Replies() {
+  std::vector<Text> replies;
+  for (int page = 1; page <= kWarmUpPages + kPages; ++page)
+    replies.push_back(sim::PageReply("600101", "755", page));
+  return replies;
+}
+
+// Microseconds per page over the replies after the warm-up ones.
+double ClassifyPages(const std::vector<Text>& replies, WindowControls& controls) {
+  RegexObject regex;
+  for (int page = 0; page < kWarmUpPages; ++page) ClassifyReply(regex, replies[page], controls);
+  const auto start = Clock::now();
+  for (int page = kWarmUpPages; page < kWarmUpPages + kPages; ++page)
+    ClassifyReply(regex, replies[page], controls);
+  return MicrosecondsSince(start) / kPages;
+}
+
+// A worker classifies while the window thread runs its event loop.
+double ClassifyFromWorker(const std::vector<Text>& replies) {
+  const auto window = ScanReadyWindow();
+  double page_us = 0;
+  std::thread worker([&] {
+    page_us = ClassifyPages(replies, *window);
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  });
+  QApplication::exec();
+  worker.join();
+  return page_us;
+}
+
+double ClassifyOnWindowThread(const std::vector<Text>& replies) {
+  const auto window = ScanReadyWindow();
+  return ClassifyPages(replies, *window);
+}
+
+// A number of the shape the service offers, in the entry form of 列表_号池.
+Text EntryText(int serial) {
+  static const Text region = Utf8ToAnsi("|广东省|深圳市");
+  char number[12];
+  std::snprintf(number, sizeof number, "138%08d", serial);
+  return number + region;
+}
+
+void Append(MainWindow& window, int& serial, int count) {
+  for (int i = 0; i < count; ++i) window.AddListItem(ResultList::列表_号池, EntryText(serial++));
+}
+
+long RssBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// What a page's worth of entries costs in a list that already holds many:
+// the appends with the select-last step of the pass, per entry, and the
+// window thread's repaint of the change that follows, per page.
+struct PageCosts {
+  double append_us = 0;
+  double frame_us = 0;
+};
+
+PageCosts TimedPages(MainWindow& window, int& serial) {
+  Clock::duration appending{};
+  Clock::duration painting{};
+  for (int done = 0; done < kAppended; done += kBatch) {
+    const auto start = Clock::now();
+    Append(window, serial, kBatch);
+    window.SetListSelection(ResultList::列表_号池, window.ListItemCount(ResultList::列表_号池));
+    const auto appended = Clock::now();
+    QApplication::processEvents();
+    painting += Clock::now() - appended;
+    appending += appended - start;
+  }
+  const auto us = [](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+  };
+  return {us(appending) / kAppended, us(painting) / (kAppended / kBatch)};
+}
+
+struct ListFigures {
+  PageCosts at_1k;
+  PageCosts at_100k;
+  double rss_per_entry = 0;
+};
+
+ListFigures MeasureList() {
+  const auto window = ScanReadyWindow();
+  ListFigures figures;
+  int serial = 0;
+  Append(*window, serial, kSmall);
+  QApplication::processEvents();
+  figures.at_1k = TimedPages(*window, serial);
+  Append(*window, serial, kFilled - serial);
+  QApplication::processEvents();
+  const long rss_at_filled = RssBytes();
+  const int entries_at_filled = serial;
+  figures.at_100k = TimedPages(*window, serial);
+  Append(*window, serial, kRssEnd - serial);
+  QApplication::processEvents();
+  figures.rss_per_entry = static_cast<double>(RssBytes() - rss_at_filled) /
+                          static_cast<double>(kRssEnd - entries_at_filled);
+  return figures;
+}
+
+}  // namespace
+}  // namespace vostrel::bench
+
+int main(int argc, char** argv) {
+  using namespace vostrel::bench;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::vector<vostrel::Text> replies = Replies();
+
+  const double from_worker = ClassifyFromWorker(replies);
+  const double direct = ClassifyOnWindowThread(replies);
+  const ListFigures list = MeasureList();
+
+  std::printf(
+      "window: %d pages classified; %d entries appended in pages of %d at %d and at %d "
+      "entries; %d entries held\n",
+      kPages, kAppended, kBatch, kSmall, kFilled, kRssEnd);
+  std::printf("classify_gui_page_us: %.2f\n", from_worker);
+  std::printf("classify_gui_direct_page_us: %.2f\n", direct);
+  std::printf("list_append_us_at_1k: %.3f\n", list.at_1k.append_us);
+  std::printf("list_append_us_at_100k: %.3f\n", list.at_100k.append_us);
+  std::printf("list_frame_us_at_1k: %.1f\n", list.at_1k.frame_us);
+  std::printf("list_frame_us_at_100k: %.1f\n", list.at_100k.frame_us);
+  std::printf("list_rss_bytes_per_entry: %.1f\n", list.rss_per_entry);
+  return 0;
+}
