@@ -14,6 +14,10 @@ namespace {
 
 bool HoldsIndex(const QComboBox* box, int index) { return index >= 0 && index < box->count(); }
 
+// Entries appended in one visit to the window thread: a page brings a few
+// dozen, and a few thousand take the window thread some 20 ms.
+constexpr std::size_t kEntriesPerVisit = 2000;
+
 }  // namespace
 
 QComboBox* MainWindow::ComboBoxOf(Combo combo) const {
@@ -101,8 +105,18 @@ void MainWindow::SetListSelection(ResultList list, int index) {
 }
 
 void MainWindow::AppendEntries(std::span<const ListMatches> passes) {
-  // On the window thread the base version's control operations run directly.
-  caller_.Run([&] { WindowControls::AppendEntries(passes); });
+  // A page's entries reach the window thread in one visit, where the base
+  // version's control operations run directly. A hostile reply's tens of
+  // thousands go in slices, so the window paints and answers the user
+  // between them; the entries and their order stay the same.
+  EntryCursor at;
+  while (at.pass < passes.size()) {
+    const bool done = caller_.Call(false, [&] {
+      at = AppendSomeEntries(passes, at, kEntriesPerVisit);
+      return true;
+    });
+    if (!done) return;  // the window is closing
+  }
 }
 
 }  // namespace vostrel

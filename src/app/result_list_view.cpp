@@ -4,12 +4,35 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
 
 namespace vostrel {
+namespace {
+
+// Draws an entry as the standard delegate does, from no more than its first
+// characters: a row shows a few dozen before it is elided, and laying out a
+// hostile reply's megabyte-long digit run whole would hold the window thread
+// for half a second at every paint. The entry itself stays whole.
+class ShownStartDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() > kShownCharacters) option->text.truncate(kShownCharacters);
+  }
+
+ private:
+  static constexpr qsizetype kShownCharacters = 256;
+};
+
+}  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
+  setItemDelegate(new ShownStartDelegate(this));
   setSelectionMode(SingleSelection);
   setEditTriggers(NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -57,6 +57,20 @@ class WindowControls {
   // override this to do the whole batch in one step on its own thread; the
   // entries, their texts and their order stay exactly those of this version.
   virtual void AppendEntries(std::span<const ListMatches> passes);
+
+ protected:
+  // How far a run of AppendEntries has come: the pass, and the match in it.
+  struct EntryCursor {
+    std::size_t pass = 0;
+    std::size_t match = 0;
+  };
+
+  // Goes on with AppendEntries at `from` for at most `limit` entries; a
+  // pass's select-last step follows its last entry (or stands alone for a
+  // pass without matches). Returns where it stopped: a pass index of
+  // passes.size() when all is done.
+  EntryCursor AppendSomeEntries(std::span<const ListMatches> passes, EntryCursor from,
+                                std::size_t limit);
 };
 
 }  // namespace vostrel

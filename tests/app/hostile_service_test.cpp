@@ -37,8 +37,6 @@ struct HostileCase {
   // Passes whose regex run reaches RegexObject's bound on work for every
   // page of the case: by design such a run yields no match at all.
   std::vector<ResultList> cut_by_bound = {};
-  // The longest the window thread may go without handling its events.
-  milliseconds max_gap = kMaxWindowGap;
 
   friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -85,11 +83,7 @@ const HostileCase kCases[] = {
      false,
      true,
      // The run of "1212…" makes these patterns backtrack quadratically.
-     {ResultList::列表_全段3A, ResultList::列表_全段AABB, ResultList::列表_全段ABC},
-     // Known limit: the page's ~87,000 pool entries are appended in one visit
-     // to the window thread, and the megabyte-long entry of 列表_全段ABAB is
-     // laid out whole when the row is measured and painted.
-     seconds(20)},
+     {ResultList::列表_全段3A, ResultList::列表_全段AABB, ResultList::列表_全段ABC}},
     {"NulBytesInTheReply",
      {"--nul-bytes"},
      sim::WithNulBytes,
@@ -243,7 +237,7 @@ TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysRespons
   ListTexts expected = ExpectedEntries(pages, c.shape, province, city);
   for (ResultList list : c.cut_by_bound) expected[static_cast<int>(list)].clear();
   ExpectLists(expected);
-  EXPECT_LT(gap_.longest(), c.max_gap);
+  EXPECT_LT(gap_.longest(), kMaxWindowGap);
 
   std::cout << "[ figures  ] " << c.name << ": " << pages.size() << " pages asked, " << times.ended
             << " ended by themselves (" << times.failed << " failed), "

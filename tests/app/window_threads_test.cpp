@@ -2,7 +2,9 @@
 // batch, and no hang or dead widget when the window closes or goes away while
 // a worker is calling.
 #include <atomic>
+#include <functional>
 #include <tuple>
+#include <utility>
 
 #include "fake_controls.h"
 #include "textutil/codepage.h"
@@ -69,6 +71,68 @@ TEST_F(WindowThreadsTest, BatchOfPassesMatchesTheOneByOneVersionInOneVisit) {
     EXPECT_EQ(SelectedRow(pass.list), reference.ListSelection(pass.list));
   }
   EXPECT_EQ(Shown(ResultList::列表_号池).front(), Utf8ToAnsi("10000000000|广东省|"));
+}
+
+// Runs `action` once, on the window thread, when the first call posted to
+// the watched object arrives, before that call runs.
+class OnFirstPostedCall final : public QObject {
+ public:
+  explicit OnFirstPostedCall(std::function<void()> action) : action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall && action_) std::exchange(action_, nullptr)();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+// A hostile reply's tens of thousands of entries go to the window thread in
+// slices: the window handles its own events between them, and every entry
+// still reads the combo boxes as they stand when it is appended.
+TEST_F(WindowThreadsTest, AHugeBatchGoesInSlicesBetweenWhichTheWindowRuns) {
+  window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
+  window_->SetComboSelection(Combo::组合_省, 0);
+  window_->AddComboItem(Combo::组合_市, Utf8ToAnsi("广州"), 20);
+  window_->AddComboItem(Combo::组合_市, Utf8ToAnsi("深圳"), 755);
+  window_->SetComboSelection(Combo::组合_市, 0);
+  std::vector<Text> numbers;
+  for (int i = 0; i < 4500; ++i) numbers.push_back(ToText(10000000000LL + i));
+  const std::vector<ListMatches> passes = {{ResultList::列表_号池, numbers},
+                                           {ResultList::列表_全段3A, {}},
+                                           {ResultList::列表_全段ABAB, {"10000000000"}}};
+
+  // Between the first slice and the next the user picks the other city.
+  int entries_at_the_pick = -1;
+  OnFirstPostedCall pick([&] {
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [&] {
+          entries_at_the_pick = window_->ListItemCount(ResultList::列表_号池);
+          window_->SetComboSelection(Combo::组合_市, 1);
+        },
+        Qt::QueuedConnection);
+  });
+  window_->installEventFilter(&pick);
+  OnWorker([&] { window_->AppendEntries(passes); });
+
+  ASSERT_GT(entries_at_the_pick, 0);
+  ASSERT_LT(entries_at_the_pick, 4500);
+  const std::vector<Text> shown = Shown(ResultList::列表_号池);
+  ASSERT_EQ(shown.size(), numbers.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const char* city = int(i) < entries_at_the_pick ? "广州" : "深圳";
+    ASSERT_EQ(shown[i], ConcatText(numbers[i], "|", Utf8ToAnsi("广东省"), "|", Utf8ToAnsi(city)))
+        << i;
+  }
+  EXPECT_EQ(SelectedRow(ResultList::列表_号池), 4499);
+  EXPECT_EQ(SelectedRow(ResultList::列表_全段3A), -1);
+  EXPECT_EQ(
+      Shown(ResultList::列表_全段ABAB),
+      std::vector<Text>{ConcatText("10000000000|", Utf8ToAnsi("广东省"), "|", Utf8ToAnsi("深圳"))});
+  EXPECT_EQ(SelectedRow(ResultList::列表_全段ABAB), 0);
 }
 
 TEST_F(WindowThreadsTest, CallsAfterClosingReturnEmptyResultsAtOnce) {
