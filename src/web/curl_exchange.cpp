@@ -22,6 +22,9 @@ constexpr const char* kSuppressedCurlHeaders[] = {
 
 constexpr std::int64_t kDefaultTimeoutMs = 15000;
 
+// How often a transfer looks at its abort flag.
+constexpr std::chrono::milliseconds kAbortLook{50};
+
 // A redirect loop ends after this many hops, as in common HTTP clients.
 constexpr long kMaxRedirects = 10;
 
@@ -188,6 +191,37 @@ void SetReceiver(CURL* curl, Receiver& receiver) {
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &receiver);
 }
 
+// Runs the transfer to its end, looking at the abort flag at least every
+// kAbortLook: libcurl itself calls back only about once a second while a
+// connection is silent, and a program that is ending cannot wait that long.
+// Between the looks the thread sleeps until a socket of the transfer is ready.
+CURLcode Transfer(CURL* curl, CURLM* driver, const std::atomic<bool>* abort) {
+  if (curl_multi_add_handle(driver, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode outcome = CURLE_ABORTED_BY_CALLBACK;
+  for (int running = 1;;) {
+    if (curl_multi_perform(driver, &running) != CURLM_OK) {
+      outcome = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (const CURLMsg* message = curl_multi_info_read(driver, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+          outcome = message->data.result;
+        }
+      }
+      break;
+    }
+    if (abort != nullptr && abort->load()) break;
+    if (curl_multi_poll(driver, nullptr, 0, kAbortLook.count(), nullptr) != CURLM_OK) {
+      outcome = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(driver, curl);
+  return outcome;
+}
+
 Text JoinLines(const TextArray& lines) {
   Text joined;
   for (const Text& line : lines) {
@@ -204,9 +238,13 @@ std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds) {
   return timeout_seconds >= 1 ? std::int64_t{timeout_seconds} * 1000 : kDefaultTimeoutMs;
 }
 
-ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange) {
-  CURL* curl = static_cast<CURL*>(curl_handle);
-  if (curl == nullptr || (exchange.abort != nullptr && exchange.abort->load())) return {};
+ExchangeResult PerformExchange(const WebSession& session, const Exchange& exchange) {
+  CURL* curl = static_cast<CURL*>(session.handle());
+  CURLM* driver = static_cast<CURLM*>(session.driver());
+  if (curl == nullptr || driver == nullptr ||
+      (exchange.abort != nullptr && exchange.abort->load())) {
+    return {};
+  }
 
   Receiver receiver;
   receiver.abort = exchange.abort;
@@ -221,14 +259,15 @@ ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange) {
   SetReceiver(curl, receiver);
 
   ExchangeResult result;
-  if (curl_easy_perform(curl) == CURLE_OK) {
+  if (Transfer(curl, driver, exchange.abort) == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.status = static_cast<int>(status);
     result.body = std::move(receiver.body);
     result.headers = JoinLines(receiver.header_lines);
   }
-  // The options point into this call's data; the live connections stay.
+  // The options point into this call's data; the live connections stay with
+  // the session's driver.
   curl_easy_reset(curl);
   return result;
 }

@@ -1,5 +1,5 @@
-// One HTTP exchange on a libcurl easy handle: the request as the web request
-// routine has prepared it, and what came back.
+// One HTTP exchange on a session's libcurl handles: the request as the web
+// request routine has prepared it, and what came back.
 #pragma once
 
 #include <atomic>
@@ -37,8 +37,10 @@ struct ExchangeResult {
 // those seconds for 1 or more, 15 seconds for any other value.
 std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds);
 
+class WebSession;
+
 // Any failure (refused, timed out, aborted, oversized, ...) gives the empty
-// result. The handle keeps its connections for the next exchange.
-ExchangeResult PerformExchange(void* curl_handle, const Exchange& exchange);
+// result. The session keeps its connections for the next exchange.
+ExchangeResult PerformExchange(const WebSession& session, const Exchange& exchange);
 
 }  // namespace vostrel

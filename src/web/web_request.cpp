@@ -67,7 +67,7 @@ Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
   WebSession* session = options.request_object;
   if (session == nullptr) {
     own_session = std::make_unique<WebSession>();
-    if (own_session->handle() == nullptr) return {};  // outputs stay untouched
+    if (!own_session->usable()) return {};  // outputs stay untouched
     session = own_session.get();
   }
 
@@ -75,8 +75,7 @@ Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
   Text& headers = options.headers != nullptr ? *options.headers : own_headers;
   AppendDefaultHeaders(headers, url);
 
-  ExchangeResult reply =
-      PerformExchange(session->handle(), DescribeExchange(url, options, headers));
+  ExchangeResult reply = PerformExchange(*session, DescribeExchange(url, options, headers));
 
   const Text returned_headers = NormalizeSetCookieNames(reply.headers);
   Text returned_cookies = CollectSetCookies(returned_headers);

@@ -18,10 +18,15 @@ class WebSession {
   ~WebSession();
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
-  void* handle() const;  // the CURL* easy handle
+  bool usable() const { return handle_ != nullptr && driver_ != nullptr; }
+  void* handle() const { return handle_; }  // the CURL* easy handle
+  // The CURLM* that runs the easy handle's transfers and keeps its
+  // connections.
+  void* driver() const { return driver_; }
 
  private:
   void* handle_;
+  void* driver_;
 };
 
 // A response body larger than this is abandoned and yields the empty result.

@@ -16,13 +16,15 @@ void InitCurlOnce() {
 
 }  // namespace
 
-WebSession::WebSession() : handle_(nullptr) {
+WebSession::WebSession() : handle_(nullptr), driver_(nullptr) {
   InitCurlOnce();
   handle_ = curl_easy_init();
+  driver_ = curl_multi_init();
 }
 
-WebSession::~WebSession() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
-
-void* WebSession::handle() const { return handle_; }
+WebSession::~WebSession() {
+  curl_easy_cleanup(static_cast<CURL*>(handle_));
+  curl_multi_cleanup(static_cast<CURLM*>(driver_));
+}
 
 }  // namespace vostrel

@@ -1,8 +1,7 @@
 """The real binary against each fault of the number-service simulator: the
 window comes up, a scan runs for a few seconds, the window still handles a
 click on its button (the caption changes on screen), and closing it as its
-close button does ends the process with exit status 0, within a second
-unless EXIT_LIMITS names a known longer way out.
+close button does ends the process with exit status 0 within a second.
 
 Usage: hostile_service_smoke_test.py VOSTREL SIMULATOR ARTIFACT_DIR
 """
@@ -32,14 +31,6 @@ FAULTS = {
     "no-cities": ["--no-cities"],
     "cut-chunked": ["--cut-chunked"],
 }
-# Known limits. A worker waiting on a silent server sees the abort only when
-# libcurl next calls back, up to a second later; the program stops waiting
-# for it after 0.7 s and leaves at once, so such a close takes 0.7 s plus the
-# process's own exit (0.3 s more under AddressSanitizer). A page with a
-# megabyte digit run holds the window thread for seconds (its ~87,000 pool
-# entries go in one visit, and the megabyte-long entry is laid out whole), so
-# a close that comes meanwhile waits for it.
-EXIT_LIMITS = {"latency": 1.5, "stall": 1.5, "drip": 1.5, "digit-run": 5.0}
 
 
 def button_signature(session, name):
@@ -81,8 +72,7 @@ def smoke(vostrel, simulator, artifacts, fault, options):
         pages = len(page_requests(session))
     assert seconds is not None, f"{fault}: the process did not end"
     assert code == 0, f"{fault}: exit status {code}"
-    limit = EXIT_LIMITS.get(fault, LIMIT_SECONDS)
-    assert seconds < limit, f"{fault}: exit took {seconds:.3f} s"
+    assert seconds < LIMIT_SECONDS, f"{fault}: exit took {seconds:.3f} s"
     return pages, shown, seconds
 
 
