@@ -5,6 +5,7 @@ Usage: main_road_test.py VOSTREL SIMULATOR ARTIFACT_DIR
 """
 
 import json
+import subprocess
 import sys
 import time
 import urllib.request
@@ -52,10 +53,27 @@ def page_of(logged):
     return int(body[start:body.index(",", start)])
 
 
+def expect_fixed_size(session):
+    """The window manager lets the user move and minimise the window, but
+    neither resize nor maximise it: a request to maximise changes nothing."""
+    actions = session.allowed_actions()
+    for allowed in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"):
+        assert allowed in actions, f"{allowed} missing: {actions}"
+    for refused in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                    "_NET_WM_ACTION_MAXIMIZE_VERT"):
+        assert refused not in actions, f"{refused} allowed: {actions}"
+    before = session.geometry()
+    subprocess.run(["wmctrl", "-r", "Vostrel", "-b", "add,maximized_vert,maximized_horz"],
+                   env=session.env, check=True)
+    time.sleep(0.3)
+    assert session.geometry() == before, f"{before} became {session.geometry()}"
+
+
 def main(vostrel, simulator, artifacts):
     with WindowSession(vostrel, simulator, artifacts=artifacts) as session:
         session.launch()
         assert session.title() == CAPTION, f"caption {session.title()!r}"
+        expect_fixed_size(session)
 
         lookup = wait_until(lambda: session.requests(), 30, "the city lookup")[0]
         assert lookup["method"] == "POST" and lookup["path"] == "/wapclient/douyuCard.do"

@@ -114,6 +114,16 @@ class WindowSession:
         return subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
                               capture_output=True, text=True).stdout.rstrip("\n")
 
+    def geometry(self):
+        """The window's position and size, as xdotool reports them."""
+        return subprocess.run(["xdotool", "getwindowgeometry", self.window], env=self.env,
+                              capture_output=True, text=True, check=True).stdout
+
+    def allowed_actions(self):
+        """What the window manager lets the user do with the window."""
+        return subprocess.run(["xprop", "-id", self.window, "_NET_WM_ALLOWED_ACTIONS"],
+                              env=self.env, capture_output=True, text=True, check=True).stdout
+
     def client_origin(self):
         """The absolute position of the window's client area."""
         info = subprocess.run(["xwininfo", "-id", self.window], env=self.env,
