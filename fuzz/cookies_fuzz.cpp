@@ -19,6 +19,15 @@ bool HasRepeatedItem(const TextArray& items) {
   return std::set<Text>(items.begin(), items.end()).size() != items.size();
 }
 
+// Whether every CR of the text is followed by an LF and every LF follows a CR.
+bool OnlyWholeLineBreaks(const Text& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
 void CheckCollected(const Text& headers) {
   const Text normalized = NormalizeSetCookieNames(headers);
   VOSTREL_FUZZ_CHECK(normalized.size() == headers.size());
@@ -26,7 +35,13 @@ void CheckCollected(const Text& headers) {
                      ReferenceFind(normalized, "Set-Cookie", std::nullopt, false));
   const Text collected = CollectSetCookies(normalized);
   VOSTREL_FUZZ_CHECK(collected.size() <= normalized.size());
-  VOSTREL_FUZZ_CHECK(ReferenceFind(collected, "\r\n", std::nullopt, false) == -1);
+  // Split into lines, single-byte header text without a stray CR or LF
+  // leaves no line break in any item. (A stray CR and LF around
+  // "Set-Cookie:" make an item of their own, and a lead byte before a CR LF
+  // takes the CR as its second byte, so the line goes on past it.)
+  if (IsAscii(headers) && OnlyWholeLineBreaks(headers)) {
+    VOSTREL_FUZZ_CHECK(ReferenceFind(collected, "\r\n", std::nullopt, false) == -1);
+  }
 }
 
 void CheckMerged(Text sent, Text returned) {
