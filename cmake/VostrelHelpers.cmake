@@ -1,6 +1,7 @@
 # add_unit_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <label>])
 # Builds one GoogleTest executable and registers its cases with CTest, each
-# named "<name>.<Suite>.<Case>" so that a run can pick whole executables.
+# named "<name>.<Suite>.<Case>" so that a run can pick whole executables, and
+# each given five minutes at most.
 function(add_unit_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   # An empty label list would swallow the next property's name.
@@ -13,5 +14,7 @@ function(add_unit_test)
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${T_NAME}."
     PROPERTIES LABELS "${T_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               # A hang fails its test instead of stalling the whole run.
+               TIMEOUT 300)
 endfunction()

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "fake_controls.h"
@@ -17,13 +15,8 @@ namespace {
 
 using testing::FakeControls;
 using testing::LoopbackService;
+using testing::PageOf;
 using testing::ReceivedRequest;
-
-int PageOf(const std::string& body) {
-  constexpr std::string_view kField = R"("pageindex":)";
-  const std::size_t at = body.find(kField);
-  return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + kField.size());
-}
 
 // One pool number per page, made from the page: 1 followed by the page
 // number in ten digits.

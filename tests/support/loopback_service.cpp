@@ -1,11 +1,19 @@
 #include "loopback_service.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "scan/service.h"
 
 namespace vostrel::testing {
+
+int PageOf(const std::string& body) {
+  constexpr std::string_view kField = R"("pageindex":)";
+  const std::size_t at = body.find(kField);
+  return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + kField.size());
+}
 
 LoopbackService::LoopbackService() {
   server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {

@@ -22,6 +22,9 @@ struct ReceivedRequest {
   std::string body;
 };
 
+// The "pageindex" of a page query's body; -1 when it has none.
+int PageOf(const std::string& body);
+
 class LoopbackService {
  public:
   LoopbackService();

@@ -1,5 +1,6 @@
 // One QApplication for the whole test program, made on the main thread
-// before the first test runs.
+// before the first test runs. Test programs that drive the window list this
+// file among their sources (a static library would drop its registration).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,7 @@ class QtApplication final : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "vostrel_app_tests";
+    static char name[] = "vostrel_tests";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
   }
