@@ -6,10 +6,12 @@ namespace vostrel::regex_detail {
 namespace {
 
 // Characters, not UTF-16 halves; \d and friends stay ASCII (no PCRE2_UCP); a
-// back-reference to a group that took no part matches empty text, as in
-// ECMAScript; the offset limit lets a search be run in bounded slices.
-constexpr std::uint32_t kBaseOptions =
-    PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY | PCRE2_USE_OFFSET_LIMIT;
+// back-reference to a group that took no part matches empty text, and in
+// multiline mode "^" also matches after a line feed that ends the subject, as
+// in ECMAScript; the offset limit lets a search be run in bounded slices.
+constexpr std::uint32_t kBaseOptions = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF |
+                                       PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX |
+                                       PCRE2_USE_OFFSET_LIMIT;
 
 std::uint32_t CompileOptions(PatternOptions options) {
   return kBaseOptions | (options.ignore_case ? PCRE2_CASELESS : 0u) |

@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"digit_class_is_ascii", "\\d+", "１２3４", {{"3"}}},
         MatchCase{"dot_stops_at_line_feed", "a.b", "a\nb a\rb", {{"a\rb"}}},
         MatchCase{"multiline_anchors", "^\\d", "1\n2", {{"1"}, {"2"}}},
+        // A line feed at the very end starts one more (empty) line.
+        MatchCase{"multiline_line_after_last_feed", "^\\d*$", "1\n2\n", {{"1"}, {"2"}, {""}}},
         MatchCase{"single_line_on_request", "^\\d", "1\n2", {{"1"}}, {}, false},
         MatchCase{"first_match_only_on_request", "\\d", "a1b2", {{"1"}}, {}, {}, false},
         // After an empty match the search goes on one character further.
