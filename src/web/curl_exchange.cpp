@@ -176,7 +176,11 @@ void SetTransport(CURL* curl, const Exchange& exchange) {
   // mismatch and bad dates cannot be told apart here, so none is checked.
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+  // A body announced over the cap is refused before it comes. A HEAD reply
+  // announces the length of a body that it never sends, so it is not checked.
+  if (exchange.method != HttpMethod::kHead) {
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+  }
 }
 
 void SetReceiver(CURL* curl, Receiver& receiver) {

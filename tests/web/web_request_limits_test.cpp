@@ -227,8 +227,9 @@ struct SizeCase {
   const char* name;
   friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
   std::string head;
-  std::size_t size;
+  std::size_t size;  // body bytes sent after the head
   bool accepted;
+  int method = 0;
 };
 
 class ResponseSizeTest : public testing::TestWithParam<SizeCase> {};
@@ -236,7 +237,9 @@ class ResponseSizeTest : public testing::TestWithParam<SizeCase> {};
 TEST_P(ResponseSizeTest, BodyOverCapAbandoned) {
   const SizeCase& c = GetParam();
   RawServer server(Stream(c.head, c.size));
-  const Outcome outcome = Request(server.Url("/big"), {});
+  WebRequestOptions options;
+  options.method = c.method;
+  const Outcome outcome = Request(server.Url("/big"), options);
   if (c.accepted) {
     EXPECT_EQ(outcome.body.size(), c.size);
     EXPECT_EQ(outcome.status, 200);
@@ -250,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SizeCase{"AnnouncedOverCap", WithLength(kMaxResponseBytes + 1),
                              kMaxResponseBytes + 1, false},
                     SizeCase{"StreamedOverCap", kUntilClose, kMaxResponseBytes + 1, false},
-                    SizeCase{"StreamedUpToCap", kUntilClose, kMaxResponseBytes, true}),
+                    SizeCase{"StreamedUpToCap", kUntilClose, kMaxResponseBytes, true},
+                    // A HEAD reply announces the length of a body it never sends.
+                    SizeCase{"HeadOfOversizedResource", WithLength(kMaxResponseBytes + 1), 0, true,
+                             2}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {
