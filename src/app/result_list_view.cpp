@@ -71,17 +71,22 @@ QModelIndex ResultListView::indexAt(const QPoint& point) const {
 
 void ResultListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
-  const int height = RowHeight();
-  const int top = index.row() * height;
-  const int shown = viewport()->height();
+  // In 64 bits: rows times their height outgrow an int long before the rows
+  // do. The scroll bar's range ends at INT_MAX (see updateGeometries).
+  const qint64 height = RowHeight();
+  const qint64 top = qint64(index.row()) * height;
+  const qint64 shown = viewport()->height();
   QScrollBar* bar = verticalScrollBar();
+  const auto scroll_to = [bar](qint64 value) {
+    bar->setValue(static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX)));
+  };
   if (hint == PositionAtTop || (hint == EnsureVisible && top < bar->value())) {
-    bar->setValue(top);
+    scroll_to(top);
   } else if (hint == PositionAtBottom ||
              (hint == EnsureVisible && top + height > bar->value() + shown)) {
-    bar->setValue(top + height - shown);
+    scroll_to(top + height - shown);
   } else if (hint == PositionAtCenter) {
-    bar->setValue(top + height / 2 - shown / 2);
+    scroll_to(top + height / 2 - shown / 2);
   }
 }
 
