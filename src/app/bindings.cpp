@@ -10,6 +10,8 @@ void BindEvents(MainWindow& window, ScanControl& scans) {
       .created = [&window] { LoadProvinces(window); },
       .province_list_closed = [&window] { LoadCities(window); },
       .start_clicked = [&scans] { scans.ToggleScan(); },
+      // Workers start no page between the close and the end of the program.
+      .closing = [&scans] { scans.Abandon(); },
   });
 }
 

@@ -9,7 +9,7 @@ namespace vostrel {
 
 // Window created: the provinces and the first province's cities; the
 // province list closed: that province's cities again; the button: start or
-// stop a scan.
+// stop a scan; the window closing: the scans are abandoned.
 void BindEvents(MainWindow& window, ScanControl& scans);
 
 }  // namespace vostrel

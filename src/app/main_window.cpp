@@ -64,6 +64,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   closed_ = true;
   caller_.Close();
+  if (handlers_.closing) handlers_.closing();
   QWidget::closeEvent(event);
 }
 

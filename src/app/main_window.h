@@ -26,6 +26,9 @@ class MainWindow final : public QWidget, public WindowControls {
     std::function<void()> created;               // once, after the window is first shown
     std::function<void()> province_list_closed;  // the drop-down list of 组合_省 closed
     std::function<void()> start_clicked;         // 按钮_开始 clicked
+    // The window is closing and the program with it: no handler of the
+    // three events runs after this, and no control call reaches a widget.
+    std::function<void()> closing;
   };
 
   MainWindow();

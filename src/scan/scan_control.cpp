@@ -74,9 +74,13 @@ void ScanControl::StartWorker() {
   }
 }
 
-bool ScanControl::Shutdown(std::chrono::milliseconds grace) {
+void ScanControl::Abandon() {
   shared_->shutdown = true;
   shared_->scan_running = 0;
+}
+
+bool ScanControl::Shutdown(std::chrono::milliseconds grace) {
+  Abandon();
   std::unique_lock lock(shared_->mutex);
   return shared_->workers_done.wait_for(lock, grace, [&] { return shared_->active_workers == 0; });
 }

@@ -32,9 +32,13 @@ class ScanControl {
   // The flag that workers read once per page: 1 from a start to the next stop.
   std::int32_t scan_running() const;
 
-  // For the end of the program: abandons the requests in flight, stops every
-  // worker and waits up to `grace` for them to return. Returns whether they
-  // all did; a worker still running afterwards must not outlive the process.
+  // For the end of the program: abandons the requests in flight and stops
+  // every worker before its next page, without waiting for them.
+  void Abandon();
+
+  // Abandon, then wait up to `grace` for the workers to return. Returns
+  // whether they all did; a worker still running afterwards must not outlive
+  // the process.
   bool Shutdown(std::chrono::milliseconds grace);
 
  private:

@@ -37,6 +37,7 @@ class ScanWindowTest : public WindowTest {
             },
         .province_list_closed = {},
         .start_clicked = [this] { scans_->ToggleScan(); },
+        .closing = [this] { scans_->Abandon(); },
     });
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -17,6 +17,7 @@ class WindowEventsTest : public WindowTest {
         .province_list_closed =
             [this] { province_seen_.push_back(window_->ComboSelection(Combo::组合_省)); },
         .start_clicked = [this] { ++clicks_; },
+        .closing = [this] { closings_.push_back(window_->ComboSelection(Combo::组合_省)); },
     });
     for (int i = 0; i < 3; ++i) {
       window_->AddComboItem(Combo::组合_省, ToText(i), i);
@@ -49,6 +50,7 @@ class WindowEventsTest : public WindowTest {
   std::vector<bool> created_;       // whether the window was visible, per call
   std::vector<int> province_seen_;  // the province current in each call
   int clicks_ = 0;
+  std::vector<int> closings_;  // what a control call gave in each closing call
 };
 
 TEST_F(WindowEventsTest, CreatedFiresOnceAfterTheWindowIsShown) {
@@ -152,6 +154,9 @@ TEST_F(WindowEventsTest, CityListItemsAndProgramChangesRaiseNothing) {
   EXPECT_EQ(created_.size(), 1u);
 }
 
+// Closing raises none of the three events, not even the open list's
+// close-up; the program is told once, when the control calls already give
+// their empty results.
 TEST_F(WindowEventsTest, ClosingTheWindowRaisesNothing) {
   ShowWindow();
   OpenList("组合_省");
@@ -159,6 +164,7 @@ TEST_F(WindowEventsTest, ClosingTheWindowRaisesNothing) {
   Settle();
   EXPECT_TRUE(province_seen_.empty());
   EXPECT_EQ(clicks_, 0);
+  EXPECT_EQ(closings_, std::vector<int>{-1});
 }
 
 TEST_F(WindowEventsTest, WindowClosedBeforeItsCreationEventRaisesNothing) {
