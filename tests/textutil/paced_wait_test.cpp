@@ -70,12 +70,14 @@ TEST(PacedWaitTest, DispatchesOnlyTheCallingThreadsEvents) {
   std::atomic<bool> ran_on_waiter{false};
   std::atomic<bool> wait_returned{false};
   std::atomic<bool> ran_before_return{false};
+  std::atomic<bool> posted{false};
   std::thread waiter([&] {
     QObject in_this_thread;
     receiver = &in_this_thread;
     PacedWait(400, std::nullopt);
     wait_returned = true;
-    receiver = nullptr;
+    // The receiver stays until the call has been posted to it.
+    while (!posted.load()) std::this_thread::yield();
   });
   while (receiver.load() == nullptr) std::this_thread::yield();
   QObject* target = receiver.load();
@@ -87,6 +89,7 @@ TEST(PacedWaitTest, DispatchesOnlyTheCallingThreadsEvents) {
         ran_before_return = !wait_returned.load();
       },
       Qt::QueuedConnection);
+  posted = true;
 
   // Posted to the main thread, which nobody dispatches meanwhile.
   bool main_event_ran = false;
