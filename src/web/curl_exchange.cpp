@@ -79,6 +79,7 @@ RequestHeaders BuildHeaders(const Exchange& exchange) {
 struct Receiver {
   Bytes body;
   TextArray header_lines;  // of the latest response only
+  bool in_head = false;    // between a status line and the empty line after it
   std::size_t header_bytes = 0;
   std::optional<Clock::duration> stall_limit;
   const std::atomic<bool>* abort = nullptr;
@@ -105,10 +106,15 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   Text line(data, length);
   line.resize(std::min(line.find('\0'), line.find_last_not_of("\r\n") + 1));
   // A status line starts the next response (a redirect, a 1xx, a proxy's
-  // CONNECT reply): only the final response's lines are kept.
+  // CONNECT reply): only the final response's lines are kept. The empty line
+  // ends a head; what comes after the body (a chunked reply's trailer) is
+  // not among the response's header lines.
   if (CompareText(ToUpperCase(TextLeft(line, 5)), "HTTP/") == 0) {
     receiver.header_lines.clear();
-  } else if (!line.empty()) {
+    receiver.in_head = true;
+  } else if (line.empty()) {
+    receiver.in_head = false;
+  } else if (receiver.in_head) {
     receiver.header_lines.push_back(std::move(line));
   }
   return length;

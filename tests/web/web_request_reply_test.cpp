@@ -226,5 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
                     CookieCase{"GivenButEmpty", Text{}, std::nullopt, "", "a=1; b=2", "a=1; b=2"}),
     [](const testing::TestParamInfo<CookieCase>& info) { return info.param.name; });
 
+// The lines of a chunked reply's trailer come after the body: they are not
+// the response's header lines, and a cookie set there is not collected.
+TEST(ReplyTrailerTest, IsNotAmongTheReturnedHeaders) {
+  RawServer server([](RawConnection& connection) {
+    connection.Send(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-T\r\n\r\n"
+        "2\r\nok\r\n0\r\nX-T: tail\r\nSet-Cookie: t=1\r\n\r\n");
+  });
+  Text returned_headers;
+  Text returned_cookies = "stale";
+  WebRequestOptions options;
+  options.returned_headers = &returned_headers;
+  options.returned_cookies = &returned_cookies;
+  EXPECT_EQ(ToText(WebRequest(server.Url("/t"), options)), "ok");
+  EXPECT_EQ(returned_headers, "Transfer-Encoding: chunked\r\nTrailer: X-T");
+  EXPECT_EQ(returned_cookies, "");
+}
+
 }  // namespace
 }  // namespace vostrel
