@@ -37,6 +37,10 @@ constexpr char kCityLookup[] = "getProvinceAndCityCode";
 bool PortFree(int port) {
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
   if (probe < 0) return false;
+  // Connections of an earlier run may linger on the port (TIME_WAIT); the
+  // simulator binds over them as well. Only a listener makes the port taken.
+  const int reuse = 1;
+  setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
