@@ -54,8 +54,9 @@ class WindowControls {
   // For every pass in order: for every match, reads the current items of
   // 组合_省 and 组合_市 and appends "match|province|city" to the pass's
   // list; then selects the list's last entry (its item count). A window may
-  // override this to do the whole batch in one step on its own thread; the
-  // entries, their texts and their order stay exactly those of this version.
+  // override this to do the batch in a few steps on its own thread (with
+  // AppendSomeEntries); the entries, their texts and their order stay exactly
+  // those of this version.
   virtual void AppendEntries(std::span<const ListMatches> passes);
 
  protected:
