@@ -47,7 +47,7 @@ class MainWindow final : public QWidget, public WindowControls {
   int AddListItem(ResultList list, const Text& text) override;
   int ListItemCount(ResultList list) override;
   void SetListSelection(ResultList list, int index) override;
-  // The whole batch in one visit to the window thread.
+  // The batch in visits to the window thread of up to 2000 entries each.
   void AppendEntries(std::span<const ListMatches> passes) override;
 
  protected:
