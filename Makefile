@@ -6,15 +6,23 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 SANITIZERS ?= address,undefined
 
-.PHONY: run test bench fuzz deps release test-build format
+.PHONY: run test bench fuzz deps deps-run release test-build format
 
+# The packages of the test set (everything); deps-run only those that building
+# and running the programs need. VOSTREL_SKIP_DEPS=1 skips both.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
-release: deps
+deps-run:
+	@bash scripts/install-deps.sh run
+
+# The programs only; the benchmarks, when make bench has switched them on, wait
+# for make bench.
+PROGRAMS := vostrel vostrel-scan vostrel-number-service
+release: deps-run
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DVOSTREL_BUILD_TESTS=OFF -DVOSTREL_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+	  -DVOSTREL_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target $(PROGRAMS)
 
 run: release
 	@bash scripts/run.sh $(RELEASE_DIR)
@@ -38,7 +46,10 @@ test-tsan: deps
 	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) \
 	  -R "^($(subst $(eval) ,|,$(TSAN_TARGETS)))\."
 
-bench: release
+bench: deps
+	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DVOSTREL_BUILD_TESTS=OFF -DVOSTREL_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@bash scripts/bench.sh $(RELEASE_DIR)
 
 # Each fuzz target for FUZZ_SECONDS (default 60) with clang and libFuzzer.
