@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "web/curl_handles.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -248,9 +249,9 @@ std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds) {
   return timeout_seconds >= 1 ? std::int64_t{timeout_seconds} * 1000 : kDefaultTimeoutMs;
 }
 
-ExchangeResult PerformExchange(const WebSession& session, const Exchange& exchange) {
-  CURL* curl = static_cast<CURL*>(session.handle());
-  CURLM* driver = static_cast<CURLM*>(session.driver());
+ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
+  CURL* curl = handles.easy.get();
+  CURLM* driver = handles.driver.get();
   if (curl == nullptr || driver == nullptr ||
       (exchange.abort != nullptr && exchange.abort->load())) {
     return {};

@@ -37,10 +37,10 @@ struct ExchangeResult {
 // those seconds for 1 or more, 15 seconds for any other value.
 std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds);
 
-class WebSession;
+struct CurlHandles;
 
 // Any failure (refused, timed out, aborted, oversized, ...) gives the empty
-// result. The session keeps its connections for the next exchange.
-ExchangeResult PerformExchange(const WebSession& session, const Exchange& exchange);
+// result. The handles keep their connections for the next exchange.
+ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange);
 
 }  // namespace vostrel

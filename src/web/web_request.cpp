@@ -75,7 +75,8 @@ Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
   Text& headers = options.headers != nullptr ? *options.headers : own_headers;
   AppendDefaultHeaders(headers, url);
 
-  ExchangeResult reply = PerformExchange(*session, DescribeExchange(url, options, headers));
+  ExchangeResult reply =
+      PerformExchange(session->handles(), DescribeExchange(url, options, headers));
 
   const Text returned_headers = NormalizeSetCookieNames(reply.headers);
   Text returned_cookies = CollectSetCookies(returned_headers);

@@ -10,6 +10,8 @@
 
 namespace vostrel {
 
+struct CurlHandles;
+
 // A reusable request object: one curl handle whose connections are kept
 // between the calls that pass it as `request_object`.
 class WebSession {
@@ -18,15 +20,11 @@ class WebSession {
   ~WebSession();
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
-  bool usable() const { return handle_ != nullptr && driver_ != nullptr; }
-  void* handle() const { return handle_; }  // the CURL* easy handle
-  // The CURLM* that runs the easy handle's transfers and keeps its
-  // connections.
-  void* driver() const { return driver_; }
+  bool usable() const;
+  CurlHandles& handles() const { return *handles_; }
 
  private:
-  void* handle_;
-  void* driver_;
+  std::unique_ptr<CurlHandles> handles_;
 };
 
 // A response body larger than this is abandoned and yields the empty result.

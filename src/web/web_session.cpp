@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "web/curl_handles.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -16,15 +17,14 @@ void InitCurlOnce() {
 
 }  // namespace
 
-WebSession::WebSession() : handle_(nullptr), driver_(nullptr) {
+WebSession::WebSession() : handles_(std::make_unique<CurlHandles>()) {
   InitCurlOnce();
-  handle_ = curl_easy_init();
-  driver_ = curl_multi_init();
+  handles_->driver.reset(curl_multi_init());
+  handles_->easy.reset(curl_easy_init());
 }
 
-WebSession::~WebSession() {
-  curl_easy_cleanup(static_cast<CURL*>(handle_));
-  curl_multi_cleanup(static_cast<CURLM*>(driver_));
-}
+WebSession::~WebSession() = default;
+
+bool WebSession::usable() const { return handles_->easy != nullptr && handles_->driver != nullptr; }
 
 }  // namespace vostrel
