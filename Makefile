@@ -29,7 +29,7 @@ run: release
 
 test-build: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=$(SANITIZERS) >/dev/null
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=$(SANITIZERS) -DVOSTREL_WERROR=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: test-build
@@ -40,7 +40,7 @@ TSAN_DIR := build/tsan
 TSAN_TARGETS := scan_test app_window_test textutil_paced_wait_test
 test-tsan: deps
 	@cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=thread >/dev/null
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=thread -DVOSTREL_WERROR=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) \

@@ -12,7 +12,7 @@ build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=fuzzer-no-link" -DVOSTREL_SANITIZE=address,undefined \
-  -DVOSTREL_BUILD_FUZZ=ON -DVOSTREL_BUILD_TESTS=OFF -DVOSTREL_BUILD_BENCH=OFF >/dev/null
+  -DVOSTREL_BUILD_FUZZ=ON -DVOSTREL_BUILD_TESTS=OFF -DVOSTREL_BUILD_BENCH=OFF -DVOSTREL_WERROR=ON >/dev/null
 
 if [ $# -gt 0 ]; then
   targets=("$@")

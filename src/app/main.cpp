@@ -2,14 +2,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "app/app_identity.h"
 #include "app/bindings.h"
 #include "app/main_window.h"
 #include "scan/scan_control.h"
 #include "scan/service.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before QApplication, which would need a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", vostrel::VersionLine().c_str());
+    return EXIT_SUCCESS;
+  }
   QApplication app(argc, argv);
+  vostrel::SetApplicationIdentity();
   vostrel::MainWindow window;
   vostrel::ScanControl scans(window, vostrel::ServiceEndpoint());
   vostrel::BindEvents(window, scans);
