@@ -1,3 +1,10 @@
+# Every test runs without the developer's own service host setting: the
+# variable is cleared and the configuration folder is one that no test writes
+# (tests/support/test_environment.cpp for the unit tests).
+set(VOSTREL_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/tests/no-config)
+set(VOSTREL_TEST_ENVIRONMENT
+    "VOSTREL_SERVICE_HOST=unset:" "XDG_CONFIG_HOME=set:${VOSTREL_TEST_CONFIG_HOME}")
+
 # add_unit_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <label>])
 # Builds one GoogleTest executable and registers its cases with CTest, each
 # named "<name>.<Suite>.<Case>" so that a run can pick whole executables, and
@@ -9,7 +16,8 @@ function(add_unit_test)
     set(T_LABELS unit)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vostrel_test_environment GTest::gtest
+                                            GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${T_NAME}."

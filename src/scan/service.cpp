@@ -2,9 +2,12 @@
 
 namespace vostrel {
 
+Text ServiceEndpoint(std::string_view host) {
+  return ConcatText("http://", Text(host), ":", ToText(kServicePort), kServicePath);
+}
+
 const Text& ServiceEndpoint() {
-  static const Text endpoint =
-      ConcatText("http://", VOSTREL_SERVICE_HOST, ":", ToText(kServicePort), kServicePath);
+  static const Text endpoint = ServiceEndpoint(VOSTREL_SERVICE_HOST);
   return endpoint;
 }
 
