@@ -12,7 +12,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-wayland fonts-wqy-microhei
+  qt6-base-dev libgl-dev qt6-wayland fonts-wqy-microhei librsvg2-bin
   libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev
   iproute2
 )
@@ -21,6 +21,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   python3
+  desktop-file-utils appstream dpkg-dev man-db
 )
 
 set_name=${1:-test}
