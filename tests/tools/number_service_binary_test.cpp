@@ -97,6 +97,8 @@ TEST(ServiceProgram, RejectsABadCommandLine) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--fail-rate", "1.5"},
         {"--what"},
+        {"--port", "0", "--host", "0.0.0.0"},
+        {"--port", "0", "--host", "localhost"},
         {"--port", "0", "--log", "/nonexistent-dir/x.log"}}) {
     Program program(args);
     EXPECT_EQ(program.ReadLine(), "");

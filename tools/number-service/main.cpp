@@ -1,5 +1,5 @@
 // vostrel-number-service: runs the simulated number service until SIGINT or
-// SIGTERM. Prints "listening on 127.0.0.1:PORT" once it accepts connections.
+// SIGTERM. Prints "listening on HOST:PORT" once it accepts connections.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vostrel-number-service: %s\n", error.c_str());
     return 1;
   }
-  std::printf("listening on %s:%d\n", vostrel::sim::kServiceHost, service.port());
+  std::printf("listening on %s:%d\n", options->host.c_str(), service.port());
   std::fflush(stdout);
 
   int received = 0;

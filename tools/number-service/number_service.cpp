@@ -118,12 +118,12 @@ bool NumberService::Start(std::string& error) {
   s.listener.set_socket_options(ReuseAddress);
   s.listener.set_payload_max_length(kMaxRequestBody);
   if (s.options.port == 0) {
-    s.port = s.listener.bind_to_any_port(kServiceHost);
-  } else if (s.listener.bind_to_port(kServiceHost, s.options.port)) {
+    s.port = s.listener.bind_to_any_port(s.options.host);
+  } else if (s.listener.bind_to_port(s.options.host, s.options.port)) {
     s.port = s.options.port;
   }
   if (s.port <= 0) {
-    error = "cannot listen on " + std::string(kServiceHost) + ":" + std::to_string(s.options.port);
+    error = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port);
     return false;
   }
   s.thread = std::thread([&s] { s.listener.listen_after_bind(); });

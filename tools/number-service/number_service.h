@@ -9,7 +9,6 @@
 
 namespace vostrel::sim {
 
-inline constexpr char kServiceHost[] = "127.0.0.1";
 inline constexpr char kServicePath[] = "/wapclient/douyuCard.do";
 
 class NumberService {
@@ -19,7 +18,7 @@ class NumberService {
   NumberService(const NumberService&) = delete;
   NumberService& operator=(const NumberService&) = delete;
 
-  // Opens the log, binds 127.0.0.1 (port 0: a free one) and serves on a thread
+  // Opens the log, binds its loopback address (port 0: a free port) and serves on a thread
   // of its own. On failure gives false and the reason in `error`.
   bool Start(std::string& error);
   // The bound port once started.

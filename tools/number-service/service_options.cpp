@@ -1,5 +1,7 @@
 #include "service_options.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -16,10 +18,21 @@ bool ParseNumber(const std::string& text, Number& value, Number low, Number high
   return err == std::errc() && stop == end && value >= low && value <= high;
 }
 
+// Nothing that the simulator serves may be reached from off this machine.
+bool IsLoopbackAddress(const std::string& text) {
+  in_addr address{};
+  return inet_pton(AF_INET, text.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
 using ValueSetter = std::function<bool(ServiceOptions&, const std::string&)>;
 
 const std::map<std::string, ValueSetter>& ValueOptions() {
   static const std::map<std::string, ValueSetter> options = {
+      {"--host",
+       [](ServiceOptions& o, const std::string& v) {
+         o.host = v;
+         return IsLoopbackAddress(v);
+       }},
       {"--port",
        [](ServiceOptions& o, const std::string& v) { return ParseNumber(v, o.port, 0, 65535); }},
       {"--log",
@@ -91,7 +104,8 @@ std::optional<ServiceOptions> ParseServiceOptions(const std::vector<std::string>
 
 const char* ServiceUsage() {
   return "usage: vostrel-number-service [options]\n"
-         "  --port P            listen on 127.0.0.1:P (default 9092, 0 picks a free port)\n"
+         "  --host A            listen on the loopback address A (default 127.0.0.1)\n"
+         "  --port P            listen on port P of it (default 9092, 0 picks a free port)\n"
          "  --log FILE          append one JSON line per request\n"
          "  --latency-ms N      delay every reply by N ms\n"
          "  --fail-rate R       answer this fraction of page queries with 500/503\n"

@@ -8,12 +8,14 @@
 
 namespace vostrel::sim {
 
+inline constexpr char kServiceHost[] = "127.0.0.1";
 inline constexpr int kDefaultPort = 9092;
 
 struct ServiceOptions {
-  int port = kDefaultPort;  // 0: any free port
-  std::string log_path;     // empty: no request log
-  int latency_ms = 0;       // delay before every reply
+  std::string host = kServiceHost;  // an address of 127.0.0.0/8
+  int port = kDefaultPort;          // 0: any free port
+  std::string log_path;             // empty: no request log
+  int latency_ms = 0;               // delay before every reply
   // Page-query faults; rates are fractions of the page queries, counted in order.
   double fail_rate = 0;  // error status with a body that still holds the numbers
   double drop_rate = 0;  // connection closed without a reply
