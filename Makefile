@@ -6,7 +6,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 SANITIZERS ?= address,undefined
 
-.PHONY: run test bench fuzz deps deps-run release test-build format
+.PHONY: run test bench fuzz deps deps-run release package test-build format
 
 # The packages of the test set (everything); deps-run only those that building
 # and running the programs need. VOSTREL_SKIP_DEPS=1 skips both.
@@ -26,6 +26,10 @@ release: deps-run
 
 run: release
 	@bash scripts/run.sh $(RELEASE_DIR)
+
+# The Debian package of that build: $(RELEASE_DIR)/vostrel_<version>_amd64.deb.
+package: release
+	@cd $(RELEASE_DIR) && cpack -G DEB
 
 test-build: deps
 	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

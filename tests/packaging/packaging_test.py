@@ -2,7 +2,7 @@
 manual pages as their validators and readers see them, the files that
 `cmake --install` puts in place, and the Debian package that CPack builds.
 
-Usage: packaging_test.py BUILD_DIR APP_ID TestClass
+Usage: packaging_test.py BUILD_DIR APP_ID TEST_CLASS...
 """
 
 import os
@@ -176,4 +176,4 @@ class PackageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], sys.argv[3]])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
