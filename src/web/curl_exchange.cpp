@@ -1,6 +1,7 @@
 #include "web/curl_exchange.h"
 
 #include <curl/curl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,8 +80,9 @@ RequestHeaders BuildHeaders(const Exchange& exchange) {
 // exchange.
 struct Receiver {
   Bytes body;
-  TextArray header_lines;  // of the latest response only
-  bool in_head = false;    // between a status line and the empty line after it
+  TextArray header_lines;           // of the latest response only
+  bool in_head = false;             // between a status line and the empty line after it
+  bool request_unanswered = false;  // a request went out and no status line came back yet
   std::size_t header_bytes = 0;
   std::optional<Clock::duration> stall_limit;
   const std::atomic<bool>* abort = nullptr;
@@ -113,6 +115,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   if (CompareText(ToUpperCase(TextLeft(line, 5)), "HTTP/") == 0) {
     receiver.header_lines.clear();
     receiver.in_head = true;
+    receiver.request_unanswered = false;
   } else if (line.empty()) {
     receiver.in_head = false;
   } else if (receiver.in_head) {
@@ -134,9 +137,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
   return stalled ? 1 : 0;
 }
 
-// Connecting has its own limit: the stall watch starts once connected.
-int OnConnected(void* user, char*, char*, int, int) {
-  static_cast<Receiver*>(user)->last_activity = Clock::now();
+// Runs before each request goes out. Connecting has its own limit: the stall
+// watch starts once connected. When a reused connection dies before any reply,
+// libcurl sends the request again on a new one; the first copy may have
+// reached the server, so the exchange fails instead. A connection that closed
+// while idle is noticed before the request and never carries it.
+int OnRequestReady(void* user, char*, char*, int, int) {
+  Receiver& receiver = *static_cast<Receiver*>(user);
+  if (receiver.request_unanswered) return CURL_PREREQFUNC_ABORT;
+  receiver.request_unanswered = true;
+  receiver.last_activity = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
@@ -198,7 +208,7 @@ void SetReceiver(CURL* curl, Receiver& receiver) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &receiver);
-  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnConnected);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnRequestReady);
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &receiver);
 }
 
@@ -206,7 +216,10 @@ void SetReceiver(CURL* curl, Receiver& receiver) {
 // kAbortLook: libcurl itself calls back only about once a second while a
 // connection is silent, and a program that is ending cannot wait that long.
 // Between the looks the thread sleeps until a socket of the transfer is ready.
-CURLcode Transfer(CURL* curl, CURLM* driver, const std::atomic<bool>* abort) {
+CURLcode Transfer(CurlHandles& handles, const std::atomic<bool>* abort) {
+  CURL* curl = handles.easy.get();
+  CURLM* driver = handles.driver.get();
+  handles.idle_socket = CURL_SOCKET_BAD;  // an unfinished transfer closes its connection
   if (curl_multi_add_handle(driver, curl) != CURLM_OK) return CURLE_FAILED_INIT;
   CURLcode outcome = CURLE_ABORTED_BY_CALLBACK;
   for (int running = 1;;) {
@@ -219,6 +232,11 @@ CURLcode Transfer(CURL* curl, CURLM* driver, const std::atomic<bool>* abort) {
       while (const CURLMsg* message = curl_multi_info_read(driver, &left)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
           outcome = message->data.result;
+          // Only while the handle belongs to the driver does libcurl name the
+          // socket of the connection it kept (none when it closed it).
+          if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &handles.idle_socket) != CURLE_OK) {
+            handles.idle_socket = CURL_SOCKET_BAD;
+          }
         }
       }
       break;
@@ -231,6 +249,15 @@ CURLcode Transfer(CURL* curl, CURLM* driver, const std::atomic<bool>* abort) {
   }
   curl_multi_remove_handle(driver, curl);
   return outcome;
+}
+
+// An idle HTTP/1.1 connection with anything to read has been closed or reset
+// by the server (or sent what nobody asked for). libcurl notices a reset only
+// once the request has gone out on it.
+bool IdleConnectionEnded(curl_socket_t socket) {
+  if (socket == CURL_SOCKET_BAD) return false;
+  pollfd entry{socket, POLLIN, 0};
+  return poll(&entry, 1, 0) != 0;
 }
 
 Text JoinLines(const TextArray& lines) {
@@ -250,12 +277,15 @@ std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds) {
 }
 
 ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
-  CURL* curl = handles.easy.get();
-  CURLM* driver = handles.driver.get();
-  if (curl == nullptr || driver == nullptr ||
-      (exchange.abort != nullptr && exchange.abort->load())) {
-    return {};
+  if (exchange.abort != nullptr && exchange.abort->load()) return {};
+  // A new driver closes the ended connection, so that libcurl neither sends
+  // on it nor keeps it in place of the next one.
+  if (IdleConnectionEnded(handles.idle_socket)) {
+    handles.idle_socket = CURL_SOCKET_BAD;
+    handles.driver = NewCurlDriver();
   }
+  CURL* curl = handles.easy.get();
+  if (curl == nullptr || handles.driver == nullptr) return {};
 
   Receiver receiver;
   receiver.abort = exchange.abort;
@@ -270,15 +300,15 @@ ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
   SetReceiver(curl, receiver);
 
   ExchangeResult result;
-  if (Transfer(curl, driver, exchange.abort) == CURLE_OK) {
+  if (Transfer(handles, exchange.abort) == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.status = static_cast<int>(status);
     result.body = std::move(receiver.body);
     result.headers = JoinLines(receiver.header_lines);
   }
-  // The options point into this call's data; the live connections stay with
-  // the session's driver.
+  // The options point into this call's data; the live connection stays with
+  // the driver.
   curl_easy_reset(curl);
   return result;
 }

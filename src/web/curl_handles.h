@@ -15,10 +15,18 @@ struct CurlMultiDeleter {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
+using CurlDriver = std::unique_ptr<CURLM, CurlMultiDeleter>;
+
+// Runs the transfers of one easy handle and keeps at most one idle
+// connection for the next; null when libcurl cannot make one.
+CurlDriver NewCurlDriver();
+
 struct CurlHandles {
   // Declared before `easy`, so the easy handle is cleaned up first.
-  std::unique_ptr<CURLM, CurlMultiDeleter> driver;  // runs the transfers, keeps the connections
+  CurlDriver driver;
   std::unique_ptr<CURL, CurlEasyDeleter> easy;
+  // The socket of the connection that the last exchange left open.
+  curl_socket_t idle_socket = CURL_SOCKET_BAD;
 };
 
 }  // namespace vostrel

@@ -1,7 +1,5 @@
 #include "web/web_request.h"
 
-#include <memory>
-
 #include "textutil/base64.h"
 #include "web/cookies.h"
 #include "web/curl_exchange.h"
@@ -63,12 +61,14 @@ void Store(T* destination, T value) {
 }  // namespace
 
 Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
-  std::unique_ptr<WebSession> own_session;
+  // Calls without a request object of their own share their thread's: it
+  // keeps the last connection open for the thread's next exchange, and
+  // closes it when the thread ends.
+  thread_local WebSession thread_session;
   WebSession* session = options.request_object;
   if (session == nullptr) {
-    own_session = std::make_unique<WebSession>();
-    if (!own_session->usable()) return {};  // outputs stay untouched
-    session = own_session.get();
+    if (!thread_session.usable()) return {};  // outputs stay untouched
+    session = &thread_session;
   }
 
   Text own_headers;

@@ -17,9 +17,16 @@ void InitCurlOnce() {
 
 }  // namespace
 
+CurlDriver NewCurlDriver() {
+  CurlDriver driver(curl_multi_init());
+  // A thread talks to one service at a time.
+  if (driver != nullptr) curl_multi_setopt(driver.get(), CURLMOPT_MAXCONNECTS, 1L);
+  return driver;
+}
+
 WebSession::WebSession() : handles_(std::make_unique<CurlHandles>()) {
   InitCurlOnce();
-  handles_->driver.reset(curl_multi_init());
+  handles_->driver = NewCurlDriver();
   handles_->easy.reset(curl_easy_init());
 }
 

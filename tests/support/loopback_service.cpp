@@ -19,6 +19,9 @@ LoopbackService::LoopbackService() {
   server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
     Handle(request, response);
   });
+  // One request per connection: a connection kept by the client would hold
+  // stop() for the server's keep-alive timeout.
+  server_.set_keep_alive_max_count(1);
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });

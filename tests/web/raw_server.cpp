@@ -88,28 +88,80 @@ std::vector<std::string> RawServer::Requests() const {
   return requests_;
 }
 
+std::vector<int> RawServer::RequestConnections() const {
+  std::lock_guard lock(mutex_);
+  return request_connections_;
+}
+
+bool RawServer::WaitUntilHandled(std::size_t requests, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return progress_.wait_for(lock, limit, [&] { return handled_ >= requests; });
+}
+
+bool RawServer::WaitUntilClientClosed(std::size_t connections,
+                                      std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return progress_.wait_for(lock, limit, [&] { return client_closed_ >= connections; });
+}
+
+std::size_t RawServer::ClientClosed() const {
+  std::lock_guard lock(mutex_);
+  return client_closed_;
+}
+
 void RawServer::Serve() {
+  std::vector<Open> open;  // kept for their next request
+  int accepted = 0;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      if (stopping_) return;
+      if (stopping_) break;
     }
-    if (!WaitReadable(listener_, 50)) continue;
-    const int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) continue;
-    Handle(connection);
-    close(connection);
+    std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+    for (const Open& connection : open) watched.push_back({connection.socket, POLLIN, 0});
+    if (poll(watched.data(), watched.size(), 50) <= 0) continue;
+    std::vector<Open> still_open;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (watched[i + 1].revents == 0 || Handle(open[i])) still_open.push_back(open[i]);
+    }
+    open = std::move(still_open);
+    if (watched[0].revents != 0) {
+      const int socket = accept(listener_, nullptr, nullptr);
+      if (socket < 0) continue;
+      Open connection{socket, accepted++, 0};
+      if (Handle(connection)) open.push_back(connection);
+    }
   }
+  for (const Open& connection : open) close(connection.socket);
 }
 
-void RawServer::Handle(int connection) {
-  std::string request = ReadRequest(connection);
+bool RawServer::Handle(Open& connection) {
+  std::string request = ReadRequest(connection.socket);
+  if (request.empty()) {
+    close(connection.socket);
+    std::lock_guard lock(mutex_);
+    ++client_closed_;
+    progress_.notify_all();
+    return false;
+  }
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
+    request_connections_.push_back(connection.number);
   }
-  RawConnection raw(*this, connection, std::move(request));
+  RawConnection raw(*this, connection.socket, std::move(request), connection.served++);
   handler_(raw);
+  if (!raw.keep_open_) {
+    if (raw.reset_) {
+      const linger abrupt{1, 0};
+      setsockopt(connection.socket, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    }
+    close(connection.socket);
+  }
+  std::lock_guard lock(mutex_);
+  ++handled_;
+  progress_.notify_all();
+  return raw.keep_open_;
 }
 
 void RawServer::WaitForShutdown(std::chrono::milliseconds limit) {

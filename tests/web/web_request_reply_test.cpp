@@ -48,6 +48,10 @@ class LoopbackHttpTest : public testing::Test {
     server_.Get("/peer", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(std::to_string(request.remote_port), "text/plain");
     });
+    // A connection that the client keeps holds stop() for the server's
+    // keep-alive timeout: only the cases about kept connections keep them.
+    server_.set_keep_alive_max_count(KeepAliveMaxCount());
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -61,6 +65,8 @@ class LoopbackHttpTest : public testing::Test {
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
+
+  virtual std::size_t KeepAliveMaxCount() const { return 1; }
 
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -124,9 +130,15 @@ TEST_F(LoopbackHttpTest, BodyWithZeroBytesComesBackWhole) {
   EXPECT_EQ(WebRequest(Url("/echo"), options), bytes);
 }
 
-// The handle keeps its connection between calls; without one, every call
-// connects anew.
-TEST_F(LoopbackHttpTest, ReusedSessionKeepsConnection) {
+class KeepAliveHttpTest : public LoopbackHttpTest {
+ protected:
+  std::size_t KeepAliveMaxCount() const override { return 100; }
+};
+
+// The handle keeps its connection between calls; calls without one share
+// their thread's connection, apart from the handle's. (The thread ends, and
+// closes its connection, before the server stops.)
+TEST_F(KeepAliveHttpTest, ReusedSessionKeepsConnection) {
   WebSession session;
   WebRequestOptions shared;
   shared.request_object = &session;
@@ -137,13 +149,15 @@ TEST_F(LoopbackHttpTest, ReusedSessionKeepsConnection) {
   EXPECT_EQ(ToText(WebRequest(Url("/peer"), shared)), first);
 
   std::set<Text> ports;
-  for (int i = 0; i < 3; ++i) ports.insert(ToText(WebRequest(Url("/peer"))));
-  EXPECT_GE(ports.size(), 2u);
+  std::thread([&] {
+    for (int i = 0; i < 3; ++i) ports.insert(ToText(WebRequest(Url("/peer"))));
+  }).join();
+  EXPECT_EQ(ports.size(), 1u);
   EXPECT_EQ(ports.count(first), 0u);
 }
 
 // Options of one call do not leak into the next on the same handle.
-TEST_F(LoopbackHttpTest, ReusedSessionStartsEachCallAfresh) {
+TEST_F(KeepAliveHttpTest, ReusedSessionStartsEachCallAfresh) {
   WebSession session;
   WebRequestOptions post;
   post.request_object = &session;
