@@ -13,25 +13,38 @@ constexpr char kUsage[] =
     "Usage:\n"
     "  vostrel-scan --list-provinces\n"
     "  vostrel-scan --province P --list-cities\n"
-    "  vostrel-scan --province P [--city C] [--pages A-B] [--format tsv|jsonl]\n"
+    "  vostrel-scan --province P [--city C] [--pages A-B] [--format tsv|jsonl|csv]\n"
+    "  vostrel-scan --version\n"
     "\n"
     "Scans the number service for the numbers on offer in one province and city, as the\n"
     "window does, and prints every entry as soon as it is found.\n"
     "\n"
     "  --list-provinces     print the 31 provinces: code TAB name\n"
     "  --list-cities        print the cities the service lists for P: code TAB name\n"
-    "  --province P         a province by name (UTF-8) or code\n"
-    "  --city C             a city by name or code (default: the first one listed)\n"
-    "  --pages A-B          the pages to scan, 1 <= A <= B <= 1000 (default 1-1000)\n"
-    "  --format tsv|jsonl   tsv: list TAB number|province|city (default);\n"
-    "                       jsonl: {\"list\",\"number\",\"province\",\"city\",\"page\"}\n"
+    "  --province P         a province by name (UTF-8) or code; all: every province in\n"
+    "                       the table's order, each with the city that --city names\n"
+    "  --city C             a city by name or code (default: the first one listed);\n"
+    "                       all: every city the service lists, in its order\n"
+    "  --pages A-B, --pages N\n"
+    "                       the pages to scan for each city, 1 <= A <= B <= 1000\n"
+    "                       (default 1-1000), or page N alone\n"
+    "  --format tsv|jsonl|csv\n"
+    "                       tsv: list TAB number|province|city (default);\n"
+    "                       jsonl: {\"list\",\"number\",\"province\",\"city\",\"page\"};\n"
+    "                       csv: RFC 4180, CR LF, header list,number,province,city\n"
     "  --endpoint URL       testing aid: the service at this URL instead of the built-in\n"
     "                       one; http://host:port alone gets the service's path\n"
+    "  --                   ends the options\n"
     "  -h, --help           print this help\n"
+    "  --version            print the version\n"
+    "\n"
+    "Ctrl+C stops after the page in progress and tells the province, city and page reached.\n"
+    "With --province all, a province whose cities the service does not list is skipped.\n"
     "\n"
     "Exit status: 0 done, 1 output not written, 2 usage error, 3 malformed page range,\n"
-    "4 unknown province, 5 unknown city, 6 service unreachable, 7 no cities listed,\n"
-    "8 some pages failed, 130 stopped by SIGINT, 143 stopped by SIGTERM.\n";
+    "4 unknown province, 5 unknown city, 6 service unreachable, 7 no cities listed (for\n"
+    "some province, with --province all), 8 some pages failed, 130 stopped by SIGINT,\n"
+    "143 stopped by SIGTERM.\n";
 
 // What the options say, before they are checked against each other.
 struct Given {
@@ -39,6 +52,7 @@ struct Given {
   bool list_provinces = false;
   bool list_cities = false;
   bool help = false;
+  bool version = false;
 };
 
 const std::vector<std::string_view>& ValueOptions() {
@@ -56,7 +70,8 @@ bool Given::*FlagOf(const std::string& name) {
       {"--list-provinces", &Given::list_provinces},
       {"--list-cities", &Given::list_cities},
       {"--help", &Given::help},
-      {"-h", &Given::help}};
+      {"-h", &Given::help},
+      {"--version", &Given::version}};
   const auto found = flags.find(name);
   return found == flags.end() ? nullptr : found->second;
 }
@@ -64,9 +79,14 @@ bool Given::*FlagOf(const std::string& name) {
 Failure Usage(std::string message) { return {ExitCode::kUsage, std::move(message)}; }
 
 // Reads "--name value" and "--name=value"; a value option may appear once.
+// "--" ends the options; the program takes no other arguments.
 std::optional<Failure> Collect(const std::vector<std::string>& args, Given& given) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
+    if (name == "--") {
+      if (i + 1 < args.size()) return Usage("unexpected argument " + args[i + 1]);
+      break;
+    }
     std::optional<std::string> value;
     if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
       value = name.substr(eq + 1);
@@ -121,6 +141,12 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
     return line;
   }
   if (line.province.empty()) return Usage("nothing to do: give --list-provinces or --province P");
+  if (given.list_cities && line.province == kEveryRegion) {
+    return Usage("--list-cities takes one province, not all");
+  }
+  if (line.province == kEveryRegion && !line.city.empty() && line.city != kEveryRegion) {
+    return Usage("--province all takes no --city but all: a city belongs to one province");
+  }
   if (given.list_cities) {
     if (auto error = CheckAllowed(given, "--list-cities", {"--province", "--endpoint"})) {
       return *error;
@@ -132,15 +158,18 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
   if (const std::string pages = value("--pages"); !pages.empty()) {
     const std::optional<PageRange> range = ParsePageRange(pages);
     if (!range) {
-      return Failure{ExitCode::kBadPageRange, "malformed page range \"" + pages +
-                                                  "\": expected A-B with 1 <= A <= B <= 1000"};
+      return Failure{ExitCode::kBadPageRange,
+                     "malformed page range \"" + pages +
+                         "\": expected A-B with 1 <= A <= B <= 1000, or one page N"};
     }
     line.pages = *range;
   }
   if (const std::string format = value("--format"); format == "jsonl") {
     line.format = OutputFormat::kJsonl;
+  } else if (format == "csv") {
+    line.format = OutputFormat::kCsv;
   } else if (!format.empty() && format != "tsv") {
-    return Usage("unknown format \"" + format + "\": expected tsv or jsonl");
+    return Usage("unknown format \"" + format + "\": expected tsv, jsonl or csv");
   }
   return line;
 }
@@ -161,7 +190,11 @@ std::optional<int> ParsePage(std::string_view digits) {
 
 std::optional<PageRange> ParsePageRange(std::string_view text) {
   const auto dash = text.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
+  if (dash == std::string_view::npos) {
+    const std::optional<int> page = ParsePage(text);
+    if (!page) return std::nullopt;
+    return PageRange{*page, *page};
+  }
   const std::optional<int> first = ParsePage(text.substr(0, dash));
   const std::optional<int> last = ParsePage(text.substr(dash + 1));
   if (!first || !last || *first > *last) return std::nullopt;
@@ -172,6 +205,14 @@ std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::strin
   Given given;
   if (auto error = Collect(args, given)) return *error;
   if (given.help) return CommandLine{};
+  if (given.version) {
+    if (!given.values.empty() || given.list_provinces || given.list_cities) {
+      return Usage("--version takes no other option");
+    }
+    CommandLine line;
+    line.command = Command::kVersion;
+    return line;
+  }
   if (args.empty()) return Usage("nothing to do");
   return Build(given);
 }

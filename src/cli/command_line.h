@@ -13,12 +13,15 @@
 
 namespace vostrel {
 
-enum class Command { kHelp, kListProvinces, kListCities, kScan };
-enum class OutputFormat { kTsv, kJsonl };
+enum class Command { kHelp, kVersion, kListProvinces, kListCities, kScan };
+enum class OutputFormat { kTsv, kJsonl, kCsv };
+
+// What --province and --city take for every province, every city.
+inline constexpr std::string_view kEveryRegion = "all";
 
 struct CommandLine {
   Command command = Command::kHelp;
-  std::string province;  // a name (UTF-8) or a code, as given
+  std::string province;  // a name (UTF-8), a code, or "all", as given
   std::string city;      // likewise; empty: the first city that the service lists
   PageRange pages;
   OutputFormat format = OutputFormat::kTsv;
@@ -28,7 +31,7 @@ struct CommandLine {
 // The arguments after the program name.
 std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::string>& args);
 
-// "A-B" with 1 <= A <= B <= 1000, decimal digits only.
+// "A-B" with 1 <= A <= B <= 1000, or "N" for page N alone; decimal digits only.
 std::optional<PageRange> ParsePageRange(std::string_view text);
 
 // The service that a run asks: --endpoint, or the endpoint of the build. A

@@ -17,6 +17,7 @@
 #include "cli/scan_run.h"
 #include "cli/stop_signals.h"
 #include "region/province_table.h"
+#include "vostrel_version.h"
 
 namespace vostrel {
 namespace {
@@ -61,6 +62,9 @@ int Scan(const CommandLine& line, const Text& endpoint) {
   const auto result = RunScan(line, endpoint, stop, stdout, terminal);
   if (const auto* failure = std::get_if<Failure>(&result)) return Fail(*failure);
   const ScanSummary& summary = std::get<ScanSummary>(result);
+  for (const Failure& skipped : summary.skipped) {
+    std::fprintf(stderr, "vostrel-scan: skipped: %s\n", skipped.message.c_str());
+  }
   if (summary.pages_failed > 0) {
     std::fprintf(stderr, "vostrel-scan: %d of %d pages failed (no reply, or HTTP status 400+)\n",
                  summary.pages_failed, summary.pages_done);
@@ -69,11 +73,17 @@ int Scan(const CommandLine& line, const Text& endpoint) {
     return Fail({ExitCode::kOutputFailed, "cannot write to standard output; scan stopped"});
   }
   if (const int signal = stop.received(); signal != 0) {
-    std::fprintf(stderr, "vostrel-scan: stopped by %s after %d of %d pages\n",
-                 signal == SIGINT ? "SIGINT" : "SIGTERM", summary.pages_done,
-                 line.pages.last - line.pages.first + 1);
+    std::string reached = "before the first page";
+    if (summary.reached_page > 0) {
+      reached = "after " + std::to_string(summary.reached_region_pages_done) + " of " +
+                std::to_string(line.pages.last - line.pages.first + 1) + " pages of " +
+                summary.reached_region + ", at page " + std::to_string(summary.reached_page);
+    }
+    std::fprintf(stderr, "vostrel-scan: stopped by %s %s (%d pages in all)\n",
+                 signal == SIGINT ? "SIGINT" : "SIGTERM", reached.c_str(), summary.pages_done);
     return static_cast<int>(signal == SIGINT ? ExitCode::kInterrupted : ExitCode::kTerminated);
   }
+  if (!summary.skipped.empty()) return static_cast<int>(summary.skipped.front().code);
   return static_cast<int>(summary.pages_failed > 0 ? ExitCode::kPagesFailed : ExitCode::kOk);
 }
 
@@ -85,6 +95,9 @@ int Run(const std::vector<std::string>& args) {
   switch (line.command) {
     case Command::kHelp:
       std::fputs(UsageText(), stdout);
+      return static_cast<int>(ExitCode::kOk);
+    case Command::kVersion:
+      std::printf("vostrel-scan %s\n", kVostrelVersion);
       return static_cast<int>(ExitCode::kOk);
     case Command::kListProvinces:
       return ListProvinces();

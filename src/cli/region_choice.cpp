@@ -68,6 +68,10 @@ std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view
     return Failure{ExitCode::kUnknownProvince,
                    "unknown province " + Quoted(province) + " (see --list-provinces)"};
   }
+  return SelectProvince(controls, index, endpoint);
+}
+
+std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint) {
   controls.SetComboSelection(Combo::组合_省, index);
   LoadCities(controls, endpoint);
   if (controls.ComboItemCount(Combo::组合_市) == 0) return NoCities(controls, endpoint);

@@ -22,6 +22,9 @@ int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted);
 std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view province,
                                       const Text& endpoint);
 
+// The same for the province at `index` of 组合_省.
+std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint);
+
 // Makes `city` current among the loaded cities; an empty `city` keeps the
 // first.
 std::optional<Failure> ChooseCity(MemoryControls& controls, std::string_view city);

@@ -9,13 +9,22 @@ constexpr char kClearLine[] = "\r\033[K";
 
 }  // namespace
 
+void ScanProgress::RegionStarting(std::string region) {
+  region_ = std::move(region);
+  region_pages_done_ = 0;
+}
+
 void ScanProgress::PageStarting(int page) {
   current_page_ = page;
   Show();
 }
 
-void ScanProgress::PageDone(int, int status) {
+void ScanProgress::PageDone(int page, int status) {
   ++pages_done_;
+  ++region_pages_done_;
+  reached_region_ = region_;
+  reached_page_ = page;
+  reached_region_pages_done_ = region_pages_done_;
   if (status == 0 || status >= kFirstErrorStatus) ++pages_failed_;
   Show();
 }
@@ -27,9 +36,9 @@ void ScanProgress::BeforeEntry() {
 
 void ScanProgress::Show() {
   if (terminal_ == nullptr) return;
-  std::fprintf(terminal_, "%spage %d of %d-%d (%d/%d done), %lld entries, %d failed", kClearLine,
-               current_page_, pages_.first, pages_.last, pages_done_,
-               pages_.last - pages_.first + 1, entries_, pages_failed_);
+  std::fprintf(terminal_, "%s%s: page %d of %d-%d (%d/%d done), %lld entries, %d failed",
+               kClearLine, region_.c_str(), current_page_, pages_.first, pages_.last,
+               region_pages_done_, pages_.last - pages_.first + 1, entries_, pages_failed_);
   std::fflush(terminal_);
   shown_ = true;
 }

@@ -1,8 +1,10 @@
-// What a scan has done so far: pages, failed pages, entries; and, when
-// standard error is a terminal, a progress line kept up to date on it.
+// What a scan has done so far: pages, failed pages, entries, over every
+// province and city it walks; and, when standard error is a terminal, a
+// progress line kept up to date on it.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "scan/scan_worker.h"
 
@@ -13,6 +15,8 @@ class ScanProgress final : public PageObserver {
   // `terminal`: where the progress line goes; null shows none.
   ScanProgress(PageRange pages, std::FILE* terminal) : pages_(pages), terminal_(terminal) {}
 
+  // The province and city (UTF-8) whose pages come next, as the line shows them.
+  void RegionStarting(std::string region);
   void PageStarting(int page) override;
   // A page fails when no reply came (status 0) or its status is 400 or above.
   void PageDone(int page, int status) override;
@@ -21,9 +25,14 @@ class ScanProgress final : public PageObserver {
   void BeforeEntry();
 
   int current_page() const { return current_page_; }
+  // Over all regions.
   int pages_done() const { return pages_done_; }
   int pages_failed() const { return pages_failed_; }
   long long entries() const { return entries_; }
+  // Where the last page done was, and how many pages of that region were done.
+  const std::string& reached_region() const { return reached_region_; }
+  int reached_page() const { return reached_page_; }
+  int reached_region_pages_done() const { return reached_region_pages_done_; }
   // Takes the progress line off for good.
   void Finish() { Clear(); }
 
@@ -34,6 +43,11 @@ class ScanProgress final : public PageObserver {
   PageRange pages_;
   std::FILE* terminal_;
   bool shown_ = false;
+  std::string region_;
+  int region_pages_done_ = 0;
+  std::string reached_region_;
+  int reached_page_ = 0;
+  int reached_region_pages_done_ = 0;
   int current_page_ = 0;
   int pages_done_ = 0;
   int pages_failed_ = 0;

@@ -1,9 +1,12 @@
-// One headless scan: the region chosen as in the window, then the window's
+// One headless scan: each region chosen as in the window, then the window's
 // own page loop over the in-memory controls, every entry printed at once.
+// With "all" for the province or the city it walks every one of them in turn.
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
@@ -13,10 +16,17 @@
 namespace vostrel {
 
 struct ScanSummary {
-  int pages_done = 0;
+  int pages_done = 0;  // over every region
   int pages_failed = 0;
   long long entries = 0;
   bool output_failed = false;  // the scan stopped because `out` took no more
+  // Where the last page done was: "province city" (UTF-8), the page, and how
+  // many pages of that region were done; empty and 0 before the first page.
+  std::string reached_region;
+  int reached_page = 0;
+  int reached_region_pages_done = 0;
+  // Provinces that a walk over all of them passed by, and why.
+  std::vector<Failure> skipped;
 };
 
 // Prints to `out`; shows progress on `terminal` unless it is null.
