@@ -8,7 +8,6 @@
 #include "region/city_lookup.h"
 #include "region/province_table.h"
 #include "textutil/codepage.h"
-#include "web/web_request.h"
 
 namespace vostrel {
 namespace {
@@ -31,19 +30,14 @@ std::string CurrentName(MemoryControls& controls, Combo combo) {
   return PlainUtf8(controls.ComboItemText(combo, controls.ComboSelection(combo)));
 }
 
-// LoadCities reports nothing: a second, plain request tells a service that
-// cannot be reached from one that answered without cities.
-Failure NoCities(MemoryControls& controls, const Text& endpoint) {
-  int status = 0;
-  WebRequestOptions probe;
-  probe.status = &status;
-  WebRequest(endpoint, probe);
-  const std::string province = CurrentName(controls, Combo::组合_省);
+// What the city lookup itself received, when it brought no city.
+Failure NoCities(MemoryControls& controls, const Text& endpoint, int status) {
   if (status == 0) {
     return {ExitCode::kUnreachable, "cannot reach the number service at " + endpoint};
   }
   return {ExitCode::kNoCities, "the number service at " + endpoint + " listed no cities for " +
-                                   province + " (HTTP status " + std::to_string(status) + ")"};
+                                   CurrentName(controls, Combo::组合_省) + " (HTTP status " +
+                                   std::to_string(status) + ")"};
 }
 
 }  // namespace
@@ -73,8 +67,9 @@ std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view
 
 std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint) {
   controls.SetComboSelection(Combo::组合_省, index);
-  LoadCities(controls, endpoint);
-  if (controls.ComboItemCount(Combo::组合_市) == 0) return NoCities(controls, endpoint);
+  int status = 0;
+  LoadCities(controls, endpoint, &status);
+  if (controls.ComboItemCount(Combo::组合_市) == 0) return NoCities(controls, endpoint, status);
   return std::nullopt;
 }
 

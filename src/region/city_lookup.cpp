@@ -23,7 +23,7 @@ constexpr char kCityPattern[] = R"re(areaName":"(.*?)","areaCode":"(\d*).*?)re";
 
 }  // namespace
 
-void LoadCities(WindowControls& controls, const Text& endpoint) {
+void LoadCities(WindowControls& controls, const Text& endpoint, int* status) {
   RegexObject regex;
   controls.ClearCombo(Combo::组合_市);
   const std::int32_t province =
@@ -34,6 +34,7 @@ void LoadCities(WindowControls& controls, const Text& endpoint) {
   WebRequestOptions post;  // every other argument left out: the defaults apply
   post.method = 1;
   post.body_text = body;
+  post.status = status;
   const Bytes reply = WebRequest(endpoint, post);
   regex.Create(kCityPattern, UrlDecode(ToText(reply), true));
   const int count = regex.MatchCount();

@@ -10,6 +10,8 @@ namespace vostrel {
 // Empties 组合_市, asks `endpoint` for the cities of the current province of
 // 组合_省 (-1 with none) and fills 组合_市 in reply order (item value: the
 // area code), the first city selected. A failed request leaves it empty.
-void LoadCities(WindowControls& controls, const Text& endpoint = ServiceEndpoint());
+// `status`, when given, receives the HTTP status of the reply, 0 when none came.
+void LoadCities(WindowControls& controls, const Text& endpoint = ServiceEndpoint(),
+                int* status = nullptr);
 
 }  // namespace vostrel

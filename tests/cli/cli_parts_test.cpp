@@ -27,8 +27,12 @@ TEST(CliPageRangeTest, TakesOnlyAscendingRangesWithinTheWindowsPages) {
       {"1-1000", {{1, 1000}}},
       {"5-5", {{5, 5}}},
       {"007-9", {{7, 9}}},
+      {"5", {{5, 5}}},
+      {"1000", {{1000, 1000}}},
       {"", {}},
-      {"5", {}},
+      {"0", {}},
+      {"1001", {}},
+      {"x", {}},
       {"0-3", {}},
       {"3-2", {}},
       {"1-1001", {}},
@@ -66,6 +70,19 @@ TEST(CliCommandLineTest, TellsEachCommandAndEachMistake) {
        Command::kListCities},
       {{"--province", "600101"}, Command::kScan},
       {{"--province=600101", "--city=20", "--pages=1-2", "--format=jsonl"}, Command::kScan},
+      {{"--province", "1", "--format", "csv", "--pages", "7"}, Command::kScan},
+      {{"--province", "1", "--"}, Command::kScan},
+      {{"--province", "all", "--city", "all"}, Command::kScan},
+      {{"--province", "1", "--city", "all"}, Command::kScan},
+      {{"--version"}, Command::kVersion},
+      {{"--version", "--help"}, Command::kHelp},
+      {{"--province", "1", "--", "--pages", "2"}, ExitCode::kUsage},
+      {{"--", "--province", "1"}, ExitCode::kUsage},
+      {{"--"}, ExitCode::kUsage},
+      {{"--version", "--province", "1"}, ExitCode::kUsage},
+      {{"--version=1"}, ExitCode::kUsage},
+      {{"--province", "all", "--city", "20"}, ExitCode::kUsage},
+      {{"--province", "all", "--list-cities"}, ExitCode::kUsage},
       {{}, ExitCode::kUsage},
       {{"--bogus"}, ExitCode::kUsage},
       {{"600101"}, ExitCode::kUsage},
@@ -77,7 +94,7 @@ TEST(CliCommandLineTest, TellsEachCommandAndEachMistake) {
       {{"--list-provinces", "--province", "1"}, ExitCode::kUsage},
       {{"--list-provinces=yes"}, ExitCode::kUsage},
       {{"--province", "1", "--list-cities", "--pages", "1-2"}, ExitCode::kUsage},
-      {{"--province", "1", "--format", "csv"}, ExitCode::kUsage},
+      {{"--province", "1", "--format", "xml"}, ExitCode::kUsage},
       {{"--city", "20"}, ExitCode::kUsage},
       {{"--province", "1", "--pages", "2-1"}, ExitCode::kBadPageRange},
       {{"--province", "1", "--pages", "1-1001"}, ExitCode::kBadPageRange},
@@ -113,6 +130,12 @@ TEST(CliCommandLineTest, KeepsTheValuesAndDefaults) {
   EXPECT_EQ(given.pages.first, 3);
   EXPECT_EQ(given.pages.last, 4);
   EXPECT_EQ(given.format, OutputFormat::kJsonl);
+
+  const auto every = std::get<CommandLine>(
+      ParseCommandLine({"--province", "all", "--city", "all", "--format", "csv"}));
+  EXPECT_EQ(every.province, kEveryRegion);
+  EXPECT_EQ(every.city, kEveryRegion);
+  EXPECT_EQ(every.format, OutputFormat::kCsv);
 }
 
 TEST(CliCommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {

@@ -16,8 +16,10 @@
 #include <thread>
 
 #include "child_process.h"
+#include "loopback_service.h"
 #include "number-service/inventory.h"
 #include "simulator.h"
+#include "vostrel_version.h"
 #include "window_reference.h"
 
 namespace vostrel::testing {
@@ -223,6 +225,41 @@ TEST(CliJsonLinesTest, CarryTheSameEntriesWithTheirPages) {
   }
 }
 
+// A request of the simulator's log, out of its JSON body.
+struct LoggedQuery {
+  std::string function;  // getProvinceAndCityCode or queryKingCardNumber
+  std::string province;
+  std::string area;  // page queries only
+  int page = 0;      // page queries only
+  bool operator==(const LoggedQuery&) const = default;
+};
+
+void PrintTo(const LoggedQuery& q, std::ostream* out) {
+  *out << q.function << ' ' << q.province << ' ' << q.area << ' ' << q.page;
+}
+
+std::vector<LoggedQuery> LoggedQueries(const std::string& log_path) {
+  std::ifstream log(log_path);
+  std::vector<LoggedQuery> queries;
+  for (std::string line; std::getline(log, line);) {
+    const QJsonObject logged = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    const QJsonObject body = QJsonDocument::fromJson(logged["body"].toString().toUtf8()).object();
+    const QJsonObject content = body["requestContent"].toObject();
+    queries.push_back({body["headerInfo"].toObject()["functionCode"].toString().toStdString(),
+                       content["provincecode"].toString().toStdString(),
+                       content["areacode"].toString().toStdString(), content["pageindex"].toInt()});
+  }
+  return queries;
+}
+
+LoggedQuery CityQuery(const std::string& province) {
+  return {"getProvinceAndCityCode", province, "", 0};
+}
+
+LoggedQuery PageQuery(const std::string& province, const std::string& area, int page) {
+  return {"queryKingCardNumber", province, area, page};
+}
+
 // The pages that the simulator's log shows requested, in order.
 std::vector<int> LoggedPages(const std::string& log_path) {
   // The body is a JSON string in the log, its quotes escaped.
@@ -339,6 +376,11 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
       {{"--province", "广东省", "--pages", "9-1"}, nullptr, 3, "malformed page range \"9-1\""},
       {{"--province", "广东省", "--pages", "1-1001"}, nullptr, 3, "malformed page range"},
       {{"--province", "广东省", "--pages", "x"}, nullptr, 3, "malformed page range"},
+      {{"--province", "广东省", "--pages", "0"}, nullptr, 3, "or one page N"},
+      {{"--province", "广东省", "--", "--pages", "2"}, nullptr, 2, "unexpected argument --pages"},
+      {{"--version", "--province", "广东省"}, nullptr, 2, "--version takes no other option"},
+      {{"--province", "all", "--city", "广州市"}, nullptr, 2, "--province all takes no --city"},
+      {{"--province", "all", "--list-cities"}, nullptr, 2, "--list-cities takes one province"},
       {{"--province", "火星省", "--list-cities"}, &service.endpoint(), 4, "unknown province"},
       {{"--province", "609901"}, &service.endpoint(), 4, "unknown province \"609901\""},
       {{"--province", "广东省", "--city", "火星市"},
@@ -354,7 +396,7 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
       {{"--province", "广东省", "--list-cities"},
        &without_cities.endpoint(),
        7,
-       "listed no cities for 广东省"},
+       "listed no cities for 广东省 (HTTP status 200)"},
       {{"--province", "广东省", "--city", "广州市"},
        &without_cities.endpoint(),
        7,
@@ -378,7 +420,9 @@ TEST(CliProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
   const Finished run = ScanAt(service, {"--province", "四川省", "--pages", "4-6"},
                               {.stdout_file = "", .stderr_terminal = true});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.err.find("page 4 of 4-6 (0/3 done), 0 entries, 0 failed"), std::string::npos)
+  EXPECT_NE(run.err.find("四川省 " + sim::Cities("600201").front().name +
+                         ": page 4 of 4-6 (0/3 done), 0 entries, 0 failed"),
+            std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("page 6 of 4-6 (3/3 done), " + std::to_string(Lines(run.out).size()) +
                          " entries, 0 failed"),
@@ -409,9 +453,202 @@ TEST(CliOutputTest, AFailedWriteStopsTheScan) {
 TEST(CliHelpTest, PrintsTheUsageAndSucceeds) {
   const Finished run = Scan({"--help"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.out.find("--province P [--city C] [--pages A-B] [--format tsv|jsonl]"),
-            std::string::npos);
+  for (const char* option :
+       {"--province P [--city C] [--pages A-B] [--format tsv|jsonl|csv]", "--version", "--pages N",
+        "csv: RFC 4180", "ends the options", "all: every city", "all: every province"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(run.err, "");
+}
+
+TEST(CliVersionTest, PrintsTheProgramsVersion) {
+  const Finished run = Scan({"--version"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, std::string("vostrel-scan ") + kVostrelVersion + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+std::string Code(const sim::City& city) { return std::to_string(std::stoi(city.area_code)); }
+
+// "--pages N" asks for page N alone; "--" ends the options.
+TEST(CliOnePageTest, AsksForThatPageAlone) {
+  const std::string log_path = ::testing::TempDir() + "cli_one_page.log";
+  std::remove(log_path.c_str());
+  Simulator service({"--log", log_path});
+  const Finished run = Scan({"--endpoint", service.endpoint(), "--province", "江苏省", "--city",
+                             "苏州市", "--pages", "7", "--format", "jsonl", "--"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Before the reference scan below adds its own requests to the log.
+  EXPECT_EQ(LoggedQueries(log_path),
+            (std::vector<LoggedQuery>{CityQuery("600103"), PageQuery("600103", "512", 7)}));
+  const std::vector<JsonEntry> entries = ParseJsonLines(run.out);
+  std::vector<ListedEntry> printed;
+  for (const JsonEntry& entry : entries) {
+    EXPECT_EQ(entry.page, 7);
+    printed.push_back(entry.entry);
+  }
+  EXPECT_EQ(printed, AppendedEntries(service.endpoint(), {"江苏省", "苏州市"}, {7, 7}));
+  std::remove(log_path.c_str());
+}
+
+// Every city of the province in the service's order, each over the pages,
+// each entry with its own city.
+TEST(CliEveryCityTest, WalksTheCitiesInTheServicesOrder) {
+  const std::string log_path = ::testing::TempDir() + "cli_every_city.log";
+  std::remove(log_path.c_str());
+  Simulator service({"--log", log_path});
+  const Finished run = ScanAt(service, {"--province", "广东省", "--city", "all", "--pages", "2-3"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<LoggedQuery> queries = LoggedQueries(log_path);  // before the reference scans
+
+  const std::vector<sim::City>& cities = sim::Cities("600101");
+  ASSERT_GE(cities.size(), 3u);
+  std::vector<LoggedQuery> expected_queries{CityQuery("600101")};
+  std::vector<ListedEntry> expected_entries;
+  for (const sim::City& city : cities) {
+    for (int page : {2, 3}) expected_queries.push_back(PageQuery("600101", Code(city), page));
+    const auto entries = AppendedEntries(service.endpoint(), {"广东省", city.name}, {2, 3});
+    expected_entries.insert(expected_entries.end(), entries.begin(), entries.end());
+  }
+  EXPECT_EQ(queries, expected_queries);
+  EXPECT_EQ(ParseTsv(run.out), expected_entries);
+  std::remove(log_path.c_str());
+}
+
+// Every province of the table in its order, each with its first city.
+TEST(CliEveryProvinceTest, WalksTheProvincesInTheTablesOrder) {
+  const std::string log_path = ::testing::TempDir() + "cli_every_province.log";
+  std::remove(log_path.c_str());
+  Simulator service({"--log", log_path});
+  const Finished run = ScanAt(service, {"--province", "all", "--pages", "1"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<LoggedQuery> queries = LoggedQueries(log_path);  // before the reference scans
+
+  std::vector<LoggedQuery> expected_queries;
+  std::vector<ListedEntry> expected_entries;
+  for (const std::string& line : Lines(Scan({"--list-provinces"}).out)) {
+    const std::string code = line.substr(0, line.find('\t'));
+    const std::string name = line.substr(line.find('\t') + 1);
+    expected_queries.push_back(CityQuery(code));
+    expected_queries.push_back(PageQuery(code, Code(sim::Cities(code).front()), 1));
+    const auto entries = AppendedEntries(service.endpoint(), {name, ""}, {1, 1});
+    expected_entries.insert(expected_entries.end(), entries.begin(), entries.end());
+  }
+  ASSERT_EQ(expected_queries.size(), 62u);
+  EXPECT_EQ(queries, expected_queries);
+  EXPECT_EQ(ParseTsv(run.out), expected_entries);
+  std::remove(log_path.c_str());
+}
+
+// A city whose name holds a comma, a quote and a bar, and a plain one; the
+// numbers of each page are chosen so that the lists they land in are plain.
+TEST(CliCsvTest, WritesTheEntriesAsRfc4180RecordsInTheOrderFound) {
+  LoopbackService service;
+  service.SetResponder([](const ReceivedRequest& request) -> std::string {
+    if (request.body.find("getProvinceAndCityCode") != std::string::npos) {
+      return R"({"list":[{"areaName":"甲,"乙"|丙","areaCode":"0101"},)"
+             R"({"areaName":"丁市","areaCode":"202"}]})";
+    }
+    // 18866612345: 666, 8866 and 123; 13579246801 and 15012345678 (123)
+    if (request.body.find(R"("areacode":"101")") != std::string::npos) {
+      return R"({"numbers":["13579246801","18866612345"]})";
+    }
+    return R"({"numbers":["15012345678"]})";
+  });
+  const Finished run = Scan({"--endpoint", service.endpoint(), "--province", "广东省", "--city",
+                             "all", "--pages", "1", "--format", "csv"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "list,number,province,city\r\n"
+            "pool,13579246801,广东省,\"甲,\"\"乙\"\"|丙\"\r\n"
+            "pool,18866612345,广东省,\"甲,\"\"乙\"\"|丙\"\r\n"
+            "3A,18866612345,广东省,\"甲,\"\"乙\"\"|丙\"\r\n"
+            "AABB,18866612345,广东省,\"甲,\"\"乙\"\"|丙\"\r\n"
+            "ABC,18866612345,广东省,\"甲,\"\"乙\"\"|丙\"\r\n"
+            "pool,15012345678,广东省,丁市\r\n"
+            "ABC,15012345678,广东省,丁市\r\n");
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[1].body.find(
+                R"("pageindex":1,"pagesize":10,"provincecode":"600101","areacode":"101")"),
+            std::string::npos);
+  EXPECT_NE(requests[2].body.find(R"("areacode":"202")"), std::string::npos);
+}
+
+// The service answers page queries alternately with and without an error:
+// the second page of every city fails, and the count spans all of them.
+TEST(CliEveryCityTest, CountsTheFailedPagesOverAllCities) {
+  Simulator service({"--fail-rate", "0.5"});
+  const Finished run = ScanAt(service, {"--province", "广东省", "--city", "all", "--pages", "1-2"});
+  const std::size_t cities = sim::Cities("600101").size();
+  EXPECT_EQ(run.exit_code, 8) << run.err;
+  EXPECT_NE(
+      run.err.find(std::to_string(cities) + " of " + std::to_string(2 * cities) + " pages failed"),
+      std::string::npos)
+      << run.err;
+}
+
+// The signal comes while a page of the second city is under way: the scan
+// ends after that page and says where it was.
+TEST(CliEveryCityTest, StopsAfterThePageInProgressAndSaysWhere) {
+  const std::string log_path = ::testing::TempDir() + "cli_every_city_stop.log";
+  std::remove(log_path.c_str());
+  Simulator service({"--latency-ms", "200", "--log", log_path});
+  const std::vector<sim::City>& cities = sim::Cities("600101");
+  ChildProcess scan(VOSTREL_SCAN_BINARY, {"--endpoint", service.endpoint(), "--province", "广东省",
+                                          "--city", "all", "--pages", "1-5", "--format", "jsonl"});
+  const std::string second_city = "\"city\":\"" + cities[1].name + "\"";
+  std::string seen;
+  while (seen.find(second_city) == std::string::npos) {
+    const std::optional<std::string> line = scan.ReadLine(seconds(60));
+    ASSERT_TRUE(line.has_value()) << "no entry of the second city";
+    seen += *line + '\n';
+  }
+  scan.Signal(SIGINT);
+  const Finished run = scan.Finish(seconds(60));
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 130) << run.err;
+
+  const std::vector<JsonEntry> entries = ParseJsonLines(seen + run.out);
+  ASSERT_FALSE(entries.empty());
+  const int last_page = entries.back().page;
+  EXPECT_NE(run.err.find("stopped by SIGINT after " + std::to_string(last_page) +
+                         " of 5 pages of 广东省 " + cities[1].name + ", at page " +
+                         std::to_string(last_page) + " (" + std::to_string(5 + last_page) +
+                         " pages in all)"),
+            std::string::npos)
+      << run.err;
+  const std::vector<LoggedQuery> queries = LoggedQueries(log_path);
+  ASSERT_FALSE(queries.empty());
+  EXPECT_EQ(queries.back(), PageQuery("600101", Code(cities[1]), last_page));
+  EXPECT_EQ(queries.size(), 1u + 5u + static_cast<std::size_t>(last_page));
+  std::remove(log_path.c_str());
+}
+
+// What the city lookup itself got is what the message says: one request.
+TEST(CliNoCitiesTest, ReportsTheLookupsOwnStatusAfterOneRequest) {
+  const std::string log_path = ::testing::TempDir() + "cli_no_cities.log";
+  std::remove(log_path.c_str());
+  Simulator service({"--no-cities", "--log", log_path});
+  const Finished run = ScanAt(service, {"--province", "广东省", "--list-cities"});
+  EXPECT_EQ(run.exit_code, 7) << run.err;
+  EXPECT_NE(run.err.find("listed no cities for 广东省 (HTTP status 200)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(LoggedQueries(log_path), std::vector<LoggedQuery>{CityQuery("600101")});
+  std::remove(log_path.c_str());
+}
+
+// A walk over all provinces passes by those without cities and says so.
+TEST(CliEveryProvinceTest, SkipsProvincesWithoutCities) {
+  Simulator service({"--no-cities"});
+  const Finished run = ScanAt(service, {"--province", "all", "--pages", "1"});
+  EXPECT_EQ(run.exit_code, 7) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(lines.size(), 31u) << run.err;
+  EXPECT_NE(lines.front().find("skipped: the number service at "), std::string::npos);
+  EXPECT_NE(lines.front().find("listed no cities for 广东省 (HTTP status 200)"), std::string::npos);
+  EXPECT_NE(lines.back().find("listed no cities for 黑龙江省"), std::string::npos);
 }
 
 }  // namespace

@@ -146,11 +146,29 @@ TEST_F(CityLookupTest, UnreachableServiceLeavesNoCity) {
   controls_.SetComboSelection(Combo::组合_市, 0);
   RefusingPort refusing;
   ASSERT_GT(refusing.port(), 0);
+  int status = -1;
 
-  LoadCities(controls_, refusing.endpoint());
+  LoadCities(controls_, refusing.endpoint(), &status);
 
   EXPECT_TRUE(controls_.Items(Combo::组合_市).empty());
   EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), -1);
+  EXPECT_EQ(status, 0);  // no reply came
+}
+
+// A caller that finds no city tells an empty list from a failed request by
+// the status of the lookup's own request.
+TEST_F(CityLookupTest, ReportsTheStatusOfItsOwnRequest) {
+  SelectGuangdong();
+  for (const char* reply : {R"({"list":[]})", R"([{"areaName":"Shenzhen","areaCode":"755"}])"}) {
+    SCOPED_TRACE(reply);
+    service_.SetReply(reply);
+    int status = -1;
+
+    LoadCities(controls_, service_.endpoint(), &status);
+
+    EXPECT_EQ(status, 200);
+  }
+  EXPECT_EQ(service_.requests().size(), 2u);
 }
 
 TEST_F(CityLookupTest, EmptiesTheCitiesBeforeTheRequest) {
