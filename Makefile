@@ -28,7 +28,9 @@ run: release
 	@bash scripts/run.sh $(RELEASE_DIR)
 
 # The Debian package of that build: $(RELEASE_DIR)/vostrel_<version>_amd64.deb.
+# It installs more than the programs (icons, manual pages), so all is built.
 package: release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@cd $(RELEASE_DIR) && cpack -G DEB
 
 test-build: deps
