@@ -1,10 +1,15 @@
 // The real window under load (offscreen): the classification of a page into
 // it from a worker thread and on the window thread; appending a page's
 // entries to a list that holds 1,000 and 100,000 entries already, with the
-// select-last step and the repaint that follow; the memory each entry costs.
+// select-last step and the repaint that follow; the memory each entry costs;
+// copying a long list and exporting all five.
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/result_list_export.h"
 #include "number-service/inventory.h"
 #include "scan/classify_reply.h"
 #include "textutil/codepage.h"
@@ -30,6 +36,9 @@ constexpr int kFilled = 100'000;
 constexpr int kAppended = 20'000;
 constexpr int kBatch = 10;  // entries of a page, between two select-last steps
 constexpr int kRssEnd = 300'000;
+// In the order of ResultList.
+constexpr const char* kListNames[] = {"列表_号池", "列表_全段3A", "列表_全段AABB", "列表_全段ABC",
+                                      "列表_全段ABAB"};
 
 double MicrosecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -153,6 +162,51 @@ ListFigures MeasureList() {
   return figures;
 }
 
+// Milliseconds of the window thread, median of five runs: "复制全部" on a
+// list of 100,000 entries, and writing the five lists, 20,000 entries each,
+// to a CSV file.
+struct OutputFigures {
+  double copy_all_ms = 0;
+  double export_ms = 0;
+};
+
+template <typename Operation>
+double MedianMilliseconds(Operation operation) {
+  std::vector<double> runs;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    operation();
+    runs.push_back(MicrosecondsSince(start) / 1000);
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+OutputFigures MeasureOutput() {
+  const auto window = ScanReadyWindow();
+  int serial = 0;
+  for (int i = 0; i < kFilled; ++i) {
+    window->AddListItem(static_cast<ResultList>(i % 5), EntryText(serial++));
+  }
+  ResultModels models;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    models[i] = window->findChild<QAbstractItemView*>(QString::fromUtf8(kListNames[i]))->model();
+  }
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("lists.csv"));
+  OutputFigures figures;
+  figures.export_ms = MedianMilliseconds([&] { WriteListsAsCsv(path, models); });
+
+  Append(*window, serial, kFilled - window->ListItemCount(ResultList::列表_号池));
+  auto* pool = window->findChild<QAbstractItemView*>(QString::fromUtf8(kListNames[0]));
+  QAction* copy_all = nullptr;
+  for (QAction* action : pool->actions()) {
+    if (action->text() == QString::fromUtf8("复制全部")) copy_all = action;
+  }
+  figures.copy_all_ms = MedianMilliseconds([&] { copy_all->trigger(); });
+  return figures;
+}
+
 }  // namespace
 }  // namespace vostrel::bench
 
@@ -165,6 +219,7 @@ int main(int argc, char** argv) {
   const double from_worker = ClassifyFromWorker(replies);
   const double direct = ClassifyOnWindowThread(replies);
   const ListFigures list = MeasureList();
+  const OutputFigures output = MeasureOutput();
 
   std::printf(
       "window: %d pages classified; %d entries appended in pages of %d at %d and at %d "
@@ -177,5 +232,7 @@ int main(int argc, char** argv) {
   std::printf("list_frame_us_at_1k: %.1f\n", list.at_1k.frame_us);
   std::printf("list_frame_us_at_100k: %.1f\n", list.at_100k.frame_us);
   std::printf("list_rss_bytes_per_entry: %.1f\n", list.rss_per_entry);
+  std::printf("copy_all_ms_at_100k: %.1f\n", output.copy_all_ms);
+  std::printf("export_ms_at_100k: %.1f\n", output.export_ms);
   return 0;
 }

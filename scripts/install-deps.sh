@@ -13,6 +13,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-wayland fonts-wqy-microhei librsvg2-bin
+  qt6-translations-l10n
   libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev
   iproute2
 )

@@ -7,6 +7,7 @@
 #include "app/app_identity.h"
 #include "app/bindings.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "scan/scan_control.h"
 #include "scan/service.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     return EXIT_SUCCESS;
   }
   QApplication app(argc, argv);
+  vostrel::LoadQtTranslations(app);
   vostrel::SetApplicationIdentity();
   vostrel::MainWindow window;
   vostrel::ScanControl scans(window, vostrel::ServiceEndpoint());

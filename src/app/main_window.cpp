@@ -8,6 +8,9 @@
 #include <QWindow>
 
 #include "app/close_up_combo_box.h"
+#include "app/result_list_accessible.h"
+#include "app/result_list_menu.h"
+#include "app/result_list_view.h"
 #include "app/window_design.h"
 
 namespace vostrel {
@@ -19,10 +22,13 @@ MainWindow::MainWindow()
       caller_(this) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromUtf8(kWindowCaption));
+  InstallResultListAccessibility();
   BuildResultLists();
   BuildRegionGroup();
   BuildNoticeGroup();
   setFixedSize(kOuterSize);  // the frame is unknown until the window is shown
+  new ResultListMenu(
+      this, {lists_[0].view, lists_[1].view, lists_[2].view, lists_[3].view, lists_[4].view});
 
   // Queued: when a pick closes the list, the picked item becomes current only
   // after the close-up.

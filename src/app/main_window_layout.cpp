@@ -5,12 +5,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/banner_label.h"
 #include "app/close_up_combo_box.h"
 #include "app/entry_list_model.h"
+#include "app/entry_tool_tip.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/result_list_view.h"
@@ -68,8 +69,10 @@ void PaintBlackOnWhite(QWidget* widget) {
   widget->setPalette(palette);
 }
 
-QComboBox* SetUpComboBox(QComboBox* combo, const char* name, const QRect& geometry) {
+QComboBox* SetUpComboBox(QComboBox* combo, const char* name, const char* accessible_name,
+                         const QRect& geometry) {
   combo->setObjectName(QString::fromUtf8(name));
+  combo->setAccessibleName(QString::fromUtf8(accessible_name));
   combo->setGeometry(geometry);
   combo->setEditable(false);
   combo->setMaxVisibleItems(kComboVisibleItems);
@@ -87,6 +90,7 @@ void MainWindow::BuildResultLists() {
     QGroupBox* group = AddGroup(this, layout.group_name, layout.title, layout.group);
     auto* view = new ResultListView(group);
     view->setObjectName(QString::fromUtf8(layout.list_name));
+    view->setAccessibleName(QString::fromUtf8(layout.title));
     view->setGeometry(layout.list);
     view->setFrameShape(QFrame::NoFrame);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -94,6 +98,7 @@ void MainWindow::BuildResultLists() {
     PaintBlackOnWhite(view);
     auto* model = new EntryListModel(view);
     view->setModel(model);
+    new EntryToolTip(view);
     lists_[i] = {view, model};
   }
 }
@@ -101,16 +106,12 @@ void MainWindow::BuildResultLists() {
 void MainWindow::BuildRegionGroup() {
   QGroupBox* group = AddGroup(this, "分组框1", "地区选择", {0, 346, 160, 216});
 
-  auto* picture = new QLabel(group);
+  auto* picture = new BannerLabel(QString::fromUtf8(kBannerResource), {5, 21, 144, 72}, group);
   picture->setObjectName(QString::fromUtf8("图片框1"));
-  picture->setGeometry(5, 21, 144, 72);
-  picture->setAlignment(Qt::AlignCenter);
-  picture->setPixmap(QPixmap(QString::fromUtf8(kBannerResource))
-                         .scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
   province_combo_ = new CloseUpComboBox(group);
-  SetUpComboBox(province_combo_, "组合_省", {24, 112, 112, 20});
-  city_combo_ = SetUpComboBox(new QComboBox(group), "组合_市", {24, 139, 112, 20});
+  SetUpComboBox(province_combo_, "组合_省", "省份", {24, 112, 112, 20});
+  city_combo_ = SetUpComboBox(new QComboBox(group), "组合_市", "城市", {24, 139, 112, 20});
 
   start_button_ = new QPushButton(ToQString(StartCaption()), group);
   start_button_->setObjectName(QString::fromUtf8("按钮_开始"));

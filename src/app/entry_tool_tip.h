@@ -1,0 +1,26 @@
+// Hovering over an entry wider than its list shows the whole entry in a
+// tooltip, or as much of it as a row paints.
+#pragma once
+
+#include <QObject>
+
+class QAbstractItemView;
+
+namespace vostrel {
+
+class EntryToolTip final : public QObject {
+ public:
+  // Watches the view's viewport for as long as the view lives.
+  explicit EntryToolTip(QAbstractItemView* view);
+
+  // A row paints no more than this many characters of its entry.
+  static constexpr qsizetype kShownCharacters = 256;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAbstractItemView* view_;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,70 @@
+#include "app/result_list_export.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <string>
+
+#include "scan/entry_csv.h"
+
+namespace vostrel {
+namespace {
+
+QString ProposedPath() {
+  const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(folder).filePath(QStringLiteral("vostrel-%1.csv").arg(name));
+}
+
+// The chosen file's path, or empty when the user cancelled.
+QString AskForPath(QWidget* parent) {
+  QFileDialog dialog(parent, QString::fromUtf8("导出全部列表"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QString::fromUtf8("CSV (*.csv)"));
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  const QString proposed = ProposedPath();
+  dialog.setDirectory(QFileInfo(proposed).absolutePath());
+  dialog.selectFile(QFileInfo(proposed).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+QByteArray ListsAsCsv(const ResultModels& lists) {
+  std::string csv = EntryCsvHeader(ByteOrderMark::kWrite);
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    const QAbstractItemModel& model = *lists[i];
+    for (int row = 0; row < model.rowCount(); ++row) {
+      AppendEntryCsvRecord(csv, static_cast<ResultList>(i),
+                           model.index(row, 0).data().toString().toStdString());
+    }
+  }
+  return QByteArray::fromStdString(csv);
+}
+
+QString WriteListsAsCsv(const QString& path, const ResultModels& lists) {
+  const QByteArray bytes = ListsAsCsv(lists);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    return file.errorString();
+  }
+  return {};
+}
+
+void ExportListsAsCsv(QWidget* parent, const ResultModels& lists) {
+  const QString path = AskForPath(parent);
+  if (path.isEmpty()) return;
+  const QString failure = WriteListsAsCsv(path, lists);
+  if (failure.isEmpty()) return;
+  QMessageBox::warning(
+      parent, QString::fromUtf8("导出全部列表"),
+      QString::fromUtf8("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+}  // namespace vostrel
