@@ -79,7 +79,7 @@ int Scan(const CommandLine& line, const Text& endpoint) {
                 std::to_string(line.pages.last - line.pages.first + 1) + " pages of " +
                 summary.reached_region + ", at page " + std::to_string(summary.reached_page);
     }
-    std::fprintf(stderr, "vostrel-scan: stopped by %s %s (%d pages in all)\n",
+    std::fprintf(stderr, "vostrel-scan: stopped by %s %s (pages done in all: %d)\n",
                  signal == SIGINT ? "SIGINT" : "SIGTERM", reached.c_str(), summary.pages_done);
     return static_cast<int>(signal == SIGINT ? ExitCode::kInterrupted : ExitCode::kTerminated);
   }

@@ -614,8 +614,8 @@ TEST(CliEveryCityTest, StopsAfterThePageInProgressAndSaysWhere) {
   const int last_page = entries.back().page;
   EXPECT_NE(run.err.find("stopped by SIGINT after " + std::to_string(last_page) +
                          " of 5 pages of 广东省 " + cities[1].name + ", at page " +
-                         std::to_string(last_page) + " (" + std::to_string(5 + last_page) +
-                         " pages in all)"),
+                         std::to_string(last_page) +
+                         " (pages done in all: " + std::to_string(5 + last_page) + ")"),
             std::string::npos)
       << run.err;
   const std::vector<LoggedQuery> queries = LoggedQueries(log_path);
