@@ -22,6 +22,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   python3
+  tinyproxy
   desktop-file-utils appstream dpkg-dev man-db
 )
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -174,6 +175,31 @@ void SetMethod(CURL* curl, const Exchange& exchange) {
   }
 }
 
+bool IsPlainHttp(const Text& url) {
+  return CompareText(ToUpperCase(TextLeft(url, 7)), "HTTP://") == 0;
+}
+
+// A named proxy serves every host, whatever the environment says. Without
+// one, libcurl takes the environment's proxy for each connection's scheme
+// and host (https_proxy, all_proxy and no_proxy in either case), except an
+// upper-case HTTP_PROXY, which it ignores because a CGI program finds a
+// request's "Proxy:" header there; this program is none, and takes it.
+// Credentials in a proxy URL go, as Basic, to the proxy alone, and no other
+// scheme is tried after a refusal.
+void SetProxy(CURL* curl, const Exchange& exchange) {
+  curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+  if (!exchange.proxy.empty()) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, exchange.proxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    return;
+  }
+  const char* lower = std::getenv("http_proxy");
+  const char* upper = std::getenv("HTTP_PROXY");
+  if (lower == nullptr && upper != nullptr && *upper != '\0' && IsPlainHttp(exchange.url)) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, upper);
+  }
+}
+
 void SetTransport(CURL* curl, const Exchange& exchange) {
   curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -183,10 +209,7 @@ void SetTransport(CURL* curl, const Exchange& exchange) {
   if (exchange.timeout_ms.has_value()) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*exchange.timeout_ms));
   }
-  // Empty strings: no proxy unless one is named, and a named proxy for every
-  // host, whatever the environment's proxy variables say.
-  curl_easy_setopt(curl, CURLOPT_PROXY, exchange.proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  SetProxy(curl, exchange);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, exchange.follow_redirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Certificate errors are ignored: untrusted issuer, wrong usage, name
