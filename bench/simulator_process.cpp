@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel::bench {
 

@@ -5,10 +5,10 @@
 
 namespace vostrel {
 
-void BindEvents(MainWindow& window, ScanControl& scans) {
+void BindEvents(MainWindow& window, ScanControl& scans, const Text& endpoint) {
   window.SetEventHandlers({
-      .created = [&window] { LoadProvinces(window); },
-      .province_list_closed = [&window] { LoadCities(window); },
+      .created = [&window, endpoint] { LoadProvinces(window, endpoint); },
+      .province_list_closed = [&window, endpoint] { LoadCities(window, endpoint); },
       .start_clicked = [&scans] { scans.ToggleScan(); },
       // Workers start no page between the close and the end of the program.
       .closing = [&scans] { scans.Abandon(); },

@@ -9,7 +9,8 @@ namespace vostrel {
 
 // Window created: the provinces and the first province's cities; the
 // province list closed: that province's cities again; the button: start or
-// stop a scan; the window closing: the scans are abandoned.
-void BindEvents(MainWindow& window, ScanControl& scans);
+// stop a scan; the window closing: the scans are abandoned. The cities are
+// asked of `endpoint`.
+void BindEvents(MainWindow& window, ScanControl& scans, const Text& endpoint);
 
 }  // namespace vostrel

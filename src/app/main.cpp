@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "scan/scan_control.h"
-#include "scan/service.h"
+#include "service/service.h"
 
 int main(int argc, char* argv[]) {
   // Answered before QApplication, which would need a display.
@@ -21,8 +21,9 @@ int main(int argc, char* argv[]) {
   vostrel::LoadQtTranslations(app);
   vostrel::SetApplicationIdentity();
   vostrel::MainWindow window;
-  vostrel::ScanControl scans(window, vostrel::ServiceEndpoint());
-  vostrel::BindEvents(window, scans);
+  const vostrel::Text& endpoint = vostrel::ServiceEndpoint();
+  vostrel::ScanControl scans(window, endpoint);
+  vostrel::BindEvents(window, scans, endpoint);
   window.show();
   // Closing the window, the last one, ends the loop; the closed window
   // already answers every control call of a worker at once.

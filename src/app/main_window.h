@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app/window_thread_caller.h"
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 
 class QComboBox;
 class QPushButton;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <map>
 
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel {
 namespace {

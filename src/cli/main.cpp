@@ -12,7 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/entry_format.h"
 #include "cli/exit_codes.h"
-#include "cli/memory_controls.h"
+#include "controls/memory_controls.h"
 #include "cli/region_choice.h"
 #include "cli/scan_run.h"
 #include "cli/stop_signals.h"

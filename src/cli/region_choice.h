@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cli/exit_codes.h"
-#include "cli/memory_controls.h"
+#include "controls/memory_controls.h"
 #include "textutil/text.h"
 
 namespace vostrel {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "cli/entry_format.h"
-#include "cli/memory_controls.h"
+#include "controls/memory_controls.h"
 #include "cli/region_choice.h"
 #include "cli/scan_progress.h"
 #include "region/province_table.h"

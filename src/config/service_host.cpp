@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel {
 

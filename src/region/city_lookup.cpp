@@ -1,6 +1,7 @@
 #include "region/city_lookup.h"
 
 #include "regex/regex_object.h"
+#include "service/service.h"
 #include "textutil/url_decode.h"
 #include "web/web_request.h"
 
@@ -32,7 +33,7 @@ void LoadCities(WindowControls& controls, const Text& endpoint, int* status) {
                                    ToText(province), /*start=*/{}, /*count=*/{},
                                    /*case_sensitive=*/true);
   WebRequestOptions post;  // every other argument left out: the defaults apply
-  post.method = 1;
+  post.method = kMethodPost;
   post.body_text = body;
   post.status = status;
   const Bytes reply = WebRequest(endpoint, post);

@@ -1,8 +1,7 @@
 // The city list of the selected province, asked of the number service.
 #pragma once
 
-#include "scan/service.h"
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -11,7 +10,6 @@ namespace vostrel {
 // 组合_省 (-1 with none) and fills 组合_市 in reply order (item value: the
 // area code), the first city selected. A failed request leaves it empty.
 // `status`, when given, receives the HTTP status of the reply, 0 when none came.
-void LoadCities(WindowControls& controls, const Text& endpoint = ServiceEndpoint(),
-                int* status = nullptr);
+void LoadCities(WindowControls& controls, const Text& endpoint, int* status = nullptr);
 
 }  // namespace vostrel

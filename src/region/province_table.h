@@ -2,8 +2,7 @@
 // filling of the province combo box from it.
 #pragma once
 
-#include "scan/service.h"
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -17,6 +16,6 @@ const Text& ProvinceTable();
 void FillProvinces(WindowControls& controls);
 
 // FillProvinces, then the cities of the first province from `endpoint`.
-void LoadProvinces(WindowControls& controls, const Text& endpoint = ServiceEndpoint());
+void LoadProvinces(WindowControls& controls, const Text& endpoint);
 
 }  // namespace vostrel

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "regex/regex_object.h"
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 #include "textutil/text.h"
 
 namespace vostrel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 #include "textutil/text.h"
 
 namespace vostrel {

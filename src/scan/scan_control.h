@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 #include "textutil/text.h"
 
 namespace vostrel {

@@ -30,10 +30,15 @@ class WebSession {
 // A response body larger than this is abandoned and yields the empty result.
 inline constexpr std::size_t kMaxResponseBytes = 64u << 20;
 
+// The values of WebRequestOptions::method; any other value is "GET".
+inline constexpr int kMethodGet = 0;
+inline constexpr int kMethodPost = 1;
+inline constexpr int kMethodHead = 2;
+
 // The arguments after `url`. Pointers are the caller's in/out and out
 // variables, written in place; a null pointer means "left out".
 struct WebRequestOptions {
-  int method = 0;  // 0 "GET", 1 "POST", 2 "HEAD"; any other value is "GET"
+  int method = kMethodGet;
   Text body_text;
   Text* cookies = nullptr;           // in/out; given when not null
   Text* returned_cookies = nullptr;  // out

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 #include "service_log.h"
 #include "textutil/text.h"
 

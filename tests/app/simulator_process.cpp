@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel {
 namespace {

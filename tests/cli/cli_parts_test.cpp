@@ -9,10 +9,10 @@
 
 #include "cli/command_line.h"
 #include "cli/entry_format.h"
-#include "cli/memory_controls.h"
+#include "controls/memory_controls.h"
 #include "cli/region_choice.h"
 #include "region/province_table.h"
-#include "scan/service.h"
+#include "service/service.h"
 #include "textutil/codepage.h"
 
 namespace vostrel {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel::testing {
 

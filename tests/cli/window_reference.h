@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scan/scan_worker.h"
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 
 namespace vostrel::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel {
 namespace {

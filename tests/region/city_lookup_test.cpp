@@ -13,6 +13,7 @@
 
 #include "fake_controls.h"
 #include "loopback_service.h"
+#include "service/service.h"
 #include "textutil/codepage.h"
 
 namespace vostrel {

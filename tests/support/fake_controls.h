@@ -1,16 +1,15 @@
-// In-memory controls for tests of code that reaches the window only through
-// WindowControls: two combo boxes, the button caption and the five result
-// lists, each behaving as the interface says. Every operation takes a lock,
-// so workers and loopback-server threads may use it at the same time.
+// The in-memory controls for tests of code that reaches the window only
+// through WindowControls: MemoryControls behind a lock, so workers and
+// loopback-server threads may use them at the same time, keeping every
+// appended entry for the test to read.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "scan/window_controls.h"
+#include "controls/memory_controls.h"
 
 namespace vostrel::testing {
 
@@ -25,100 +24,80 @@ class FakeControls : public WindowControls {
   // Test-side views.
   std::vector<ComboItem> Items(Combo combo) {
     std::lock_guard lock(mutex_);
-    return At(combo).items;
+    std::vector<ComboItem> items;
+    for (int i = 0; i < memory_.ComboItemCount(combo); ++i) {
+      items.push_back({memory_.ComboItemText(combo, i), memory_.ComboItemValue(combo, i)});
+    }
+    return items;
   }
   std::vector<Text> Entries(ResultList list) {
     std::lock_guard lock(mutex_);
-    return At(list).entries;
+    return entries_[static_cast<std::size_t>(list)];
   }
   int ListSelection(ResultList list) {
     std::lock_guard lock(mutex_);
-    return At(list).selection;
+    return memory_.ListSelection(list);
   }
   // Fills a combo box and makes `selection` current.
-  void SetItems(Combo combo, std::vector<ComboItem> items, int selection) {
+  void SetItems(Combo combo, const std::vector<ComboItem>& items, int selection) {
     std::lock_guard lock(mutex_);
-    At(combo) = Box{std::move(items), selection};
+    memory_.ClearCombo(combo);
+    for (const ComboItem& item : items) memory_.AddComboItem(combo, item.text, item.value);
+    memory_.SetComboSelection(combo, selection);
   }
 
   Text ButtonCaption() override {
     std::lock_guard lock(mutex_);
-    return caption_;
+    return memory_.ButtonCaption();
   }
   void SetButtonCaption(const Text& caption) override {
     std::lock_guard lock(mutex_);
-    caption_ = caption;
+    memory_.SetButtonCaption(caption);
   }
-
   int ComboSelection(Combo combo) override {
     std::lock_guard lock(mutex_);
-    return At(combo).selection;
+    return memory_.ComboSelection(combo);
   }
   void SetComboSelection(Combo combo, int index) override {
     std::lock_guard lock(mutex_);
-    Box& box = At(combo);
-    const int last = static_cast<int>(box.items.size()) - 1;
-    box.selection = index < 0 ? -1 : std::min(index, last);
+    memory_.SetComboSelection(combo, index);
   }
   Text ComboItemText(Combo combo, int index) override {
     std::lock_guard lock(mutex_);
-    const Box& box = At(combo);
-    return InRange(box.items, index) ? box.items[index].text : Text{};
+    return memory_.ComboItemText(combo, index);
   }
   std::int32_t ComboItemValue(Combo combo, int index) override {
     std::lock_guard lock(mutex_);
-    const Box& box = At(combo);
-    return InRange(box.items, index) ? box.items[index].value : -1;
+    return memory_.ComboItemValue(combo, index);
   }
   int AddComboItem(Combo combo, const Text& text, std::int32_t value) override {
     std::lock_guard lock(mutex_);
-    Box& box = At(combo);
-    box.items.push_back({text, value});
-    return static_cast<int>(box.items.size()) - 1;
+    return memory_.AddComboItem(combo, text, value);
   }
   void ClearCombo(Combo combo) override {
     std::lock_guard lock(mutex_);
-    At(combo) = Box{};
+    memory_.ClearCombo(combo);
   }
-
   int AddListItem(ResultList list, const Text& text) override {
     std::lock_guard lock(mutex_);
-    List& target = At(list);
-    target.entries.push_back(text);
-    return static_cast<int>(target.entries.size()) - 1;
+    return memory_.AddListItem(list, text);
   }
   int ListItemCount(ResultList list) override {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(At(list).entries.size());
+    return memory_.ListItemCount(list);
   }
   void SetListSelection(ResultList list, int index) override {
     std::lock_guard lock(mutex_);
-    List& target = At(list);
-    const int last = static_cast<int>(target.entries.size()) - 1;
-    target.selection = index < 0 ? -1 : std::min(index, last);
+    memory_.SetListSelection(list, index);
   }
 
  private:
-  struct Box {
-    std::vector<ComboItem> items;
-    int selection = -1;
-  };
-  struct List {
-    std::vector<Text> entries;
-    int selection = -1;
-  };
-
-  Box& At(Combo combo) { return boxes_[static_cast<std::size_t>(combo)]; }
-  List& At(ResultList list) { return lists_[static_cast<std::size_t>(list)]; }
-  template <typename T>
-  static bool InRange(const std::vector<T>& items, int index) {
-    return index >= 0 && index < static_cast<int>(items.size());
-  }
-
   std::mutex mutex_;
-  Text caption_;
-  std::array<Box, 2> boxes_;
-  std::array<List, 5> lists_;
+  // Filled by memory_'s sink, which runs under the lock of AddListItem.
+  std::array<std::vector<Text>, 5> entries_;
+  MemoryControls memory_{[this](ResultList list, const Text& entry) {
+    entries_[static_cast<std::size_t>(list)].push_back(entry);
+  }};
 };
 
 }  // namespace vostrel::testing

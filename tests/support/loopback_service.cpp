@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel::testing {
 

@@ -88,7 +88,7 @@ TEST(TimeoutMillisecondsTest, MapsTimeoutArgument) {
 TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
   Text headers;
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_text = "{}";
   options.headers = &headers;
   const Text url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
@@ -229,7 +229,7 @@ struct SizeCase {
   std::string head;
   std::size_t size;  // body bytes sent after the head
   bool accepted;
-  int method = 0;
+  int method = kMethodGet;
 };
 
 class ResponseSizeTest : public testing::TestWithParam<SizeCase> {};
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"StreamedUpToCap", kUntilClose, kMaxResponseBytes, true},
                     // A HEAD reply announces the length of a body it never sends.
                     SizeCase{"HeadOfOversizedResource", WithLength(kMaxResponseBytes + 1), 0, true,
-                             2}),
+                             kMethodHead}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {

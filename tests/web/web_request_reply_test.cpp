@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoopbackHttpTest, BodyWithZeroBytesComesBackWhole) {
   const Bytes bytes = {0, 'a', 0, 0, 0xFF, 'b', 0};
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_bytes = bytes;
   EXPECT_EQ(WebRequest(Url("/echo"), options), bytes);
 }
@@ -161,7 +161,7 @@ TEST_F(KeepAliveHttpTest, ReusedSessionStartsEachCallAfresh) {
   WebSession session;
   WebRequestOptions post;
   post.request_object = &session;
-  post.method = 1;
+  post.method = kMethodPost;
   post.body_text = "first";
   EXPECT_EQ(ToText(WebRequest(Url("/echo"), post)), "first");
 

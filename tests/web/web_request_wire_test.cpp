@@ -54,7 +54,7 @@ TEST_P(RequestHeaderTest, SendsHostThenAppliedLinesInOrder) {
   Text headers = c.headers.value_or(Text{});
   Text cookies = c.cookies.value_or(Text{});
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_text = "{}";
   if (c.headers.has_value()) options.headers = &headers;
   if (c.cookies.has_value()) options.cookies = &cookies;
@@ -145,7 +145,7 @@ TEST(RequestWireTest, GetWithoutBodySendsNoLength) {
 TEST(RequestWireTest, LargeBodyCarriesNoExpect) {
   RawServer server(ReplyOk);
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_text = Text(3u << 20, 'x');
   EXPECT_EQ(ToText(WebRequest(server.Url("/big"), options)), "ok");
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -198,22 +198,22 @@ TEST_P(RequestMethodTest, SendsMethodAndBody) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestMethodTest,
     testing::Values(
-        MethodCase{"Get", 0, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
-        MethodCase{"Post", 1, "{\"a\":1}", {}, "POST /m HTTP/1.1", "{\"a\":1}", "ok"},
-        MethodCase{"PostEmptyBody", 1, "", {}, "POST /m HTTP/1.1", "", "ok"},
+        MethodCase{"Get", kMethodGet, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+        MethodCase{"Post", kMethodPost, "{\"a\":1}", {}, "POST /m HTTP/1.1", "{\"a\":1}", "ok"},
+        MethodCase{"PostEmptyBody", kMethodPost, "", {}, "POST /m HTTP/1.1", "", "ok"},
         MethodCase{"BytesWinOverText",
-                   1,
+                   kMethodPost,
                    "text",
                    {'b', 0, 'y'},
                    "POST /m HTTP/1.1",
                    std::string("b\0y", 3),
                    "ok"},
         MethodCase{
-            "HeadSendsAndReadsNoBody", 2, "ignored", {}, "HEAD /m HTTP/1.1", std::nullopt, ""},
-        MethodCase{"AboveRangeIsGet", 3, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
-        MethodCase{"BelowRangeIsGet", -1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+            "HeadSendsAndReadsNoBody", kMethodHead, "ignored", {}, "HEAD /m HTTP/1.1", std::nullopt, ""},
+        MethodCase{"AboveRangeIsGet", kMethodHead + 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+        MethodCase{"BelowRangeIsGet", kMethodGet - 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
         // A GET keeps the body it was given.
-        MethodCase{"GetWithBody", 0, "q=1", {}, "GET /m HTTP/1.1", "q=1", "ok"}),
+        MethodCase{"GetWithBody", kMethodGet, "q=1", {}, "GET /m HTTP/1.1", "q=1", "ok"}),
     [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
 
 struct ProxyCase {

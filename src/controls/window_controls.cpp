@@ -1,4 +1,4 @@
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "cli/memory_controls.h"
+#include "controls/memory_controls.h"
 
 #include <algorithm>
 #include <limits>

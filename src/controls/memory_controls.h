@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "scan/window_controls.h"
+#include "controls/window_controls.h"
 
 namespace vostrel {
 

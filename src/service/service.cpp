@@ -1,4 +1,4 @@
-#include "scan/service.h"
+#include "service/service.h"
 
 namespace vostrel {
 
