@@ -4,10 +4,12 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "web/curl_handles.h"
 #include "web/web_request.h"
@@ -29,7 +31,7 @@ constexpr std::int64_t kDefaultTimeoutMs = 15000;
 constexpr std::chrono::milliseconds kAbortLook{50};
 
 // A redirect loop ends after this many hops, as in common HTTP clients.
-constexpr long kMaxRedirects = 10;
+constexpr int kMaxRedirects = 10;
 
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -46,13 +48,20 @@ void Append(HeaderList& list, const Text& line) {
 
 bool HasLineBreak(const Text& text) { return text.find_first_of("\r\n") != Text::npos; }
 
+// HTTP's token characters, the only ones a field name may hold.
+bool IsToken(const Text& name) {
+  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x80 && std::isalnum(byte)) || kSymbols.find(c) != std::string_view::npos;
+  });
+}
+
 // The field in libcurl's syntax, where "Name;" sends an empty value ("Name:"
-// would remove the header). A nameless field, or one that would inject a line
-// of its own, is refused.
+// would remove the header). A field whose name is not a token, or whose value
+// would inject a line of its own, is refused.
 std::optional<Text> CurlHeaderLine(const HeaderField& field) {
-  if (field.name.empty() || HasLineBreak(field.name) || HasLineBreak(field.value)) {
-    return std::nullopt;
-  }
+  if (!IsToken(field.name) || HasLineBreak(field.value)) return std::nullopt;
   return field.value.empty() ? ConcatText(field.name, ";")
                              : ConcatText(field.name, ": ", field.value);
 }
@@ -203,15 +212,12 @@ void SetProxy(CURL* curl, const Exchange& exchange) {
 void SetTransport(CURL* curl, const Exchange& exchange) {
   curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (exchange.timeout_ms.has_value()) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*exchange.timeout_ms));
   }
   SetProxy(curl, exchange);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, exchange.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Certificate errors are ignored: untrusted issuer, wrong usage, name
   // mismatch and bad dates cannot be told apart here, so none is checked.
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -292,6 +298,110 @@ Text JoinLines(const TextArray& lines) {
   return joined;
 }
 
+struct Hop {
+  bool completed = false;
+  ExchangeResult result;
+  Text location;  // the absolute target of a redirect; empty: none
+};
+
+// One request and its response; a redirect is reported, not followed.
+Hop RunHop(CurlHandles& handles, const Exchange& exchange) {
+  CURL* curl = handles.easy.get();
+  Receiver receiver;
+  receiver.abort = exchange.abort;
+  if (exchange.timeout_ms.has_value()) {
+    receiver.stall_limit = std::chrono::milliseconds(*exchange.timeout_ms);
+  }
+  const RequestHeaders headers = BuildHeaders(exchange);
+  SetTransport(curl, exchange);
+  SetMethod(curl, exchange);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.to_server.get());
+  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, headers.to_proxy.get());
+  SetReceiver(curl, receiver);
+
+  Hop hop;
+  if (Transfer(handles, exchange.abort) == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    hop.completed = true;
+    hop.result.status = static_cast<int>(status);
+    hop.result.body = std::move(receiver.body);
+    hop.result.headers = JoinLines(receiver.header_lines);
+    if (location != nullptr) hop.location = location;
+  }
+  // The options point into this call's data; the live connection stays with
+  // the driver.
+  curl_easy_reset(curl);
+  return hop;
+}
+
+bool IsHttps(const Text& url) {
+  return CompareText(ToUpperCase(TextLeft(url, 8)), "HTTPS://") == 0;
+}
+
+struct Redirect {
+  Text target;
+  bool allowed;  // false: a scheme other than http and https
+};
+
+// Any 3xx with a Location is followed, except from https to http: the
+// exchange would go on in clear text, and the redirecting response is the
+// result instead.
+std::optional<Redirect> RedirectOf(const Exchange& exchange, const Hop& hop) {
+  if (hop.result.status < 300 || hop.result.status > 399 || hop.location.empty()) {
+    return std::nullopt;
+  }
+  if (IsHttps(exchange.url) && IsPlainHttp(hop.location)) return std::nullopt;
+  return Redirect{hop.location, IsHttps(hop.location) || IsPlainHttp(hop.location)};
+}
+
+// Scheme, host and port, as libcurl tells origins apart; empty when the URL
+// does not parse.
+Text OriginOf(const Text& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (parsed == nullptr || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                                        CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return {};
+  }
+  Text origin;
+  for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* value = nullptr;
+    if (curl_url_get(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    origin += ToUpperCase(value);
+    origin += ' ';
+    curl_free(value);
+  }
+  return origin;
+}
+
+bool IsCredentialField(const HeaderField& field) {
+  const Text name = ToUpperCase(field.name);
+  return name == "COOKIE" || name == "AUTHORIZATION";
+}
+
+// The request that a redirect leads to, as libcurl would make it: a 303, and
+// a 301 or 302 after a body, turn into a GET without one (a HEAD stays a
+// HEAD); the caller's cookies and credentials go to the first origin alone.
+Exchange NextHop(const Exchange& first, const Exchange& hop, int status, const Text& target) {
+  Exchange next = hop;
+  next.url = target;
+  const bool sends_body =
+      hop.method == HttpMethod::kPost || (hop.method == HttpMethod::kGet && !hop.body.empty());
+  const bool to_get = (status == 303 && hop.method != HttpMethod::kHead) ||
+                      ((status == 301 || status == 302) && sends_body);
+  if (to_get) {
+    next.method = HttpMethod::kGet;
+    next.body = {};
+  }
+  const Text origin = OriginOf(first.url);
+  if (origin.empty() || OriginOf(target) != origin) {
+    std::erase_if(next.fields, IsCredentialField);
+  }
+  return next;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds) {
@@ -307,33 +417,18 @@ ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
     handles.idle_socket = CURL_SOCKET_BAD;
     handles.driver = NewCurlDriver();
   }
-  CURL* curl = handles.easy.get();
-  if (curl == nullptr || handles.driver == nullptr) return {};
+  if (handles.easy == nullptr || handles.driver == nullptr) return {};
 
-  Receiver receiver;
-  receiver.abort = exchange.abort;
-  if (exchange.timeout_ms.has_value()) {
-    receiver.stall_limit = std::chrono::milliseconds(*exchange.timeout_ms);
+  Exchange hop = exchange;
+  for (int redirects = 0;; ++redirects) {
+    Hop reply = RunHop(handles, hop);
+    if (!reply.completed) return {};
+    const std::optional<Redirect> redirect =
+        exchange.follow_redirects ? RedirectOf(hop, reply) : std::nullopt;
+    if (!redirect.has_value()) return std::move(reply.result);
+    if (!redirect->allowed || redirects == kMaxRedirects) return {};
+    hop = NextHop(exchange, hop, reply.result.status, redirect->target);
   }
-  const RequestHeaders headers = BuildHeaders(exchange);
-  SetTransport(curl, exchange);
-  SetMethod(curl, exchange);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.to_server.get());
-  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, headers.to_proxy.get());
-  SetReceiver(curl, receiver);
-
-  ExchangeResult result;
-  if (Transfer(handles, exchange.abort) == CURLE_OK) {
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    result.status = static_cast<int>(status);
-    result.body = std::move(receiver.body);
-    result.headers = JoinLines(receiver.header_lines);
-  }
-  // The options point into this call's data; the live connection stays with
-  // the driver.
-  curl_easy_reset(curl);
-  return result;
 }
 
 }  // namespace vostrel

@@ -1,6 +1,7 @@
 #include "web/web_request.h"
 
 #include "textutil/base64.h"
+#include "textutil/codepage.h"
 #include "web/cookies.h"
 #include "web/curl_exchange.h"
 #include "web/header_lines.h"
@@ -30,6 +31,25 @@ Text ProxyAuthorization(const WebRequestOptions& options) {
   return ConcatText("Basic ", Base64Encode(ToBytes(credentials)));
 }
 
+// The URL as a browser sends it: its code page 936 text in UTF-8, then each
+// space, control byte and byte of 0x80 or above as %XX. Everything else,
+// existing escapes among it, stays.
+Text EscapeUrl(const Text& url) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  Text escaped;
+  for (const char c : AnsiToUtf8(url)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0x0F];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 std::string_view BodyOf(const WebRequestOptions& options) {
   if (options.body_bytes.empty()) return options.body_text;
   return {reinterpret_cast<const char*>(options.body_bytes.data()), options.body_bytes.size()};
@@ -37,7 +57,7 @@ std::string_view BodyOf(const WebRequestOptions& options) {
 
 Exchange DescribeExchange(const Text& url, const WebRequestOptions& options, const Text& headers) {
   Exchange exchange;
-  exchange.url = url;
+  exchange.url = EscapeUrl(url);
   exchange.method = MethodOf(options.method);
   exchange.body = BodyOf(options);
   // The cookies go before the header lines, in the order they are set.

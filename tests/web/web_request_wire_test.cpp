@@ -131,6 +131,65 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
+struct HeaderNameCase {
+  const char* name;
+  friend void PrintTo(const HeaderNameCase& c, std::ostream* os) { *os << c.name; }
+  Text line;
+  std::optional<std::string> sent;  // none: left out, the request going on
+};
+
+class HeaderNameTest : public testing::TestWithParam<HeaderNameCase> {};
+
+// Only a name made of HTTP's token characters is sent; `headers` still holds
+// the block as built.
+TEST_P(HeaderNameTest, SendsOnlyTokenNames) {
+  const HeaderNameCase& c = GetParam();
+  RawServer server(ReplyOk);
+  const std::string url = server.Url("/h");
+  Text headers = c.line;
+  WebRequestOptions options;
+  options.method = 1;
+  options.body_text = "{}";
+  options.headers = &headers;
+
+  EXPECT_EQ(ToText(WebRequest(url, options)), "ok");
+
+  ASSERT_EQ(server.Requests().size(), 1u);
+  std::vector<std::string> sent = Lines({"Accept: */*"}, kDefaultsAfterAccept);
+  if (c.sent.has_value()) sent.insert(sent.begin(), *c.sent);
+  EXPECT_EQ(RequestHead(server.Requests()[0]),
+            "POST /h HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n" +
+                Joined(sent, url) + "Content-Length: 2\r\n");
+  const std::string built = Joined(Lines({c.line, "Accept: */*"}, kDefaultsAfterAccept), url);
+  EXPECT_EQ(headers, built.substr(0, built.size() - 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderNameTest,
+    testing::Values(HeaderNameCase{"Good", "X-Good: 1", "X-Good: 1"},
+                    HeaderNameCase{"EveryTokenSymbol", "!#$%&'*+-.^_`|~09Az: v",
+                                   "!#$%&'*+-.^_`|~09Az: v"},
+                    HeaderNameCase{"EmptyName", ": v", std::nullopt},
+                    HeaderNameCase{"SpaceInName", "X Note: 1", std::nullopt},
+                    HeaderNameCase{"Parenthesis", "Bad(Name): v", std::nullopt},
+                    HeaderNameCase{"NonAsciiByte", "X-\xC4\xE3: v", std::nullopt},
+                    HeaderNameCase{"NonAsciiValueKept", "X-City: \xC4\xE3", "X-City: \xC4\xE3"}),
+    [](const testing::TestParamInfo<HeaderNameCase>& info) { return info.param.name; });
+
+// A space, a control byte and the code page 936 characters 你好 go out as
+// %XX of their UTF-8 bytes; an existing escape stays; the Referer carries the
+// URL as given.
+TEST(RequestWireTest, UrlEscapedOnTheWire) {
+  RawServer server(ReplyOk);
+  const Text url = server.Url("/dir name/\xC4\xE3\xBA\xC3?q=%41&t=a\tb");
+  EXPECT_EQ(ToText(WebRequest(url)), "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string head = RequestHead(server.Requests()[0]);
+  EXPECT_EQ(head.substr(0, head.find("\r\n")),
+            "GET /dir%20name/%E4%BD%A0%E5%A5%BD?q=%41&t=a%09b HTTP/1.1");
+  EXPECT_NE(head.find("\r\nReferer: " + url + "\r\n"), std::string::npos) << head;
+}
+
 TEST(RequestWireTest, GetWithoutBodySendsNoLength) {
   RawServer server(ReplyOk);
   WebRequest(server.Url("/page"));

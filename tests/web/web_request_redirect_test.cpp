@@ -1,0 +1,306 @@
+// Redirects: followed within http, within https and from http to https, never
+// from https to http; the request that a redirect leads to, as it crosses the
+// wire.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_server.h"
+#include "web/web_request.h"
+
+namespace vostrel {
+namespace {
+
+using testing_support::RawConnection;
+using testing_support::RawServer;
+using testing_support::RequestHead;
+
+std::string RequestLine(const std::string& request) {
+  return request.substr(0, request.find("\r\n"));
+}
+
+std::string Reply(const std::string& status_line, const std::string& extra_headers,
+                  const std::string& body) {
+  return "HTTP/1.1 " + status_line + "\r\nConnection: close\r\n" + extra_headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A self-signed certificate for 127.0.0.1, made afresh for each server.
+struct SelfSigned {
+  SelfSigned() : key(EVP_EC_gen("P-256"), EVP_PKEY_free), cert(X509_new(), X509_free) {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("vostrel test"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509_sign(cert.get(), key.get(), EVP_sha256());
+  }
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key;
+  std::unique_ptr<X509, decltype(&X509_free)> cert;
+};
+
+// An https server on 127.0.0.1 with the routes the cases need, and a plain
+// one whose requests are kept byte for byte.
+class RedirectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tls_ = std::make_unique<httplib::SSLServer>(certificate_.cert.get(), certificate_.key.get());
+    tls_->set_keep_alive_max_count(1);
+    tls_->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      tls_paths_.push_back(request.path);
+    });
+    tls_->Get("/to-plain", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_header("X-Hop", "first");
+      response.set_redirect(PlainUrl("/landed"), 302);
+      response.set_content("moved", "text/plain");
+    });
+    tls_->Get("/to-tls", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(TlsUrl("/landed"), 301);
+    });
+    tls_->Get("/landed", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("tls landed", "text/plain");
+    });
+    tls_port_ = tls_->bind_to_any_port("127.0.0.1");
+    ASSERT_GT(tls_port_, 0);
+    thread_ = std::thread([this] { tls_->listen_after_bind(); });
+    for (int i = 0; i < 5000 && !tls_->is_running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  void TearDown() override {
+    tls_->stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string PlainUrl(const std::string& path) const { return plain_.Url(path); }
+  std::string TlsUrl(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(tls_port_) + path;
+  }
+  std::vector<std::string> TlsPaths() const {
+    std::lock_guard lock(mutex_);
+    return tls_paths_;
+  }
+  std::vector<std::string> PlainRequestLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& request : plain_.Requests()) lines.push_back(RequestLine(request));
+    return lines;
+  }
+
+  RawServer plain_{[this](RawConnection& connection) {
+    const std::string line = RequestLine(connection.request());
+    if (line.starts_with("GET /to-tls ")) {
+      connection.Send(Reply("302 Found", "Location: " + TlsUrl("/landed") + "\r\n", ""));
+    } else if (line.starts_with("GET /up ")) {
+      connection.Send(Reply("302 Found", "Location: " + TlsUrl("/to-plain") + "\r\n", ""));
+    } else if (line.starts_with("GET /to-plain ")) {
+      connection.Send(Reply("302 Found", "Location: /landed\r\n", ""));
+    } else {
+      connection.Send(Reply("200 OK", "", "plain landed"));
+    }
+  }};
+  SelfSigned certificate_;
+  std::unique_ptr<httplib::SSLServer> tls_;
+  int tls_port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> tls_paths_;
+};
+
+struct SchemeCase {
+  const char* name;
+  friend void PrintTo(const SchemeCase& c, std::ostream* os) { *os << c.name; }
+  bool start_tls;
+  const char* path;
+  int status;
+  const char* body;
+  std::vector<std::string> plain_lines;  // request lines, "{}" standing for the path
+  std::vector<std::string> tls_paths;
+};
+
+class RedirectSchemeTest : public RedirectTest, public testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(RedirectSchemeTest, FollowsAllButDowngrade) {
+  const SchemeCase& c = GetParam();
+  int status = -1;
+  Text returned_headers;
+  WebRequestOptions options;
+  options.status = &status;
+  options.returned_headers = &returned_headers;
+
+  EXPECT_EQ(ToText(WebRequest(c.start_tls ? TlsUrl(c.path) : PlainUrl(c.path), options)), c.body);
+
+  EXPECT_EQ(status, c.status);
+  std::vector<std::string> plain_lines;
+  for (const std::string& path : c.plain_lines) plain_lines.push_back("GET " + path + " HTTP/1.1");
+  EXPECT_EQ(PlainRequestLines(), plain_lines);
+  EXPECT_EQ(TlsPaths(), c.tls_paths);
+  if (c.status == 302) {
+    // The redirecting response whole, as with no_redirect.
+    EXPECT_NE(returned_headers.find("X-Hop: first"), std::string::npos) << returned_headers;
+    EXPECT_NE(returned_headers.find("Location: " + PlainUrl("/landed")), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectSchemeTest,
+                         testing::Values(SchemeCase{.name = "HttpsToHttpNotFollowed",
+                                                    .start_tls = true,
+                                                    .path = "/to-plain",
+                                                    .status = 302,
+                                                    .body = "moved",
+                                                    .plain_lines = {},
+                                                    .tls_paths = {"/to-plain"}},
+                                         SchemeCase{.name = "HttpToHttpsFollowed",
+                                                    .start_tls = false,
+                                                    .path = "/to-tls",
+                                                    .status = 200,
+                                                    .body = "tls landed",
+                                                    .plain_lines = {"/to-tls"},
+                                                    .tls_paths = {"/landed"}},
+                                         SchemeCase{.name = "HttpsToHttpsFollowed",
+                                                    .start_tls = true,
+                                                    .path = "/to-tls",
+                                                    .status = 200,
+                                                    .body = "tls landed",
+                                                    .plain_lines = {},
+                                                    .tls_paths = {"/to-tls", "/landed"}},
+                                         SchemeCase{.name = "HttpToHttpFollowed",
+                                                    .start_tls = false,
+                                                    .path = "/to-plain",
+                                                    .status = 200,
+                                                    .body = "plain landed",
+                                                    .plain_lines = {"/to-plain", "/landed"},
+                                                    .tls_paths = {}},
+                                         // Once on https, the chain does not go back to http.
+                                         SchemeCase{.name = "UpgradedThenDowngradeNotFollowed",
+                                                    .start_tls = false,
+                                                    .path = "/up",
+                                                    .status = 302,
+                                                    .body = "moved",
+                                                    .plain_lines = {"/up"},
+                                                    .tls_paths = {"/to-plain"}}),
+                         [](const testing::TestParamInfo<SchemeCase>& info) {
+                           return info.param.name;
+                         });
+
+struct MethodCase {
+  const char* name;
+  friend void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+  int method;
+  int status;
+  std::string next_line;
+  std::optional<std::string> next_body;  // none: no Content-Length at all
+};
+
+class RedirectMethodTest : public testing::TestWithParam<MethodCase> {};
+
+// The caller's cookie goes on to the same origin.
+TEST_P(RedirectMethodTest, NextRequestAsLibcurlMakesIt) {
+  const MethodCase& c = GetParam();
+  const int code = c.status;
+  RawServer server([code](RawConnection& connection) {
+    if (RequestLine(connection.request()).find(" /first ") != std::string::npos) {
+      connection.Send(Reply(std::to_string(code) + " Moved", "Location: /next\r\n", ""));
+    } else {
+      connection.Send(Reply("200 OK", "", "next"));
+    }
+  });
+  Text cookies = "a=1";
+  int status = -1;
+  WebRequestOptions options;
+  options.method = c.method;
+  options.body_text = "b=2";
+  options.cookies = &cookies;
+  options.status = &status;
+  WebRequest(server.Url("/first"), options);
+
+  EXPECT_EQ(status, 200);
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string head = RequestHead(requests[1]);
+  EXPECT_EQ(RequestLine(head), c.next_line);
+  EXPECT_NE(head.find("\r\nCookie: a=1\r\n"), std::string::npos);
+  if (c.next_body.has_value()) {
+    EXPECT_EQ(requests[1].substr(head.size() + 2), *c.next_body);
+  } else {
+    EXPECT_EQ(head.find("Content-Length"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedirectMethodTest,
+    testing::Values(MethodCase{"PostMovedPermanently", 1, 301, "GET /next HTTP/1.1", std::nullopt},
+                    MethodCase{"PostFound", 1, 302, "GET /next HTTP/1.1", std::nullopt},
+                    MethodCase{"PostSeeOther", 1, 303, "GET /next HTTP/1.1", std::nullopt},
+                    MethodCase{"PostTemporary", 1, 307, "POST /next HTTP/1.1", "b=2"},
+                    MethodCase{"PostPermanent", 1, 308, "POST /next HTTP/1.1", "b=2"},
+                    MethodCase{"GetWithBodyFound", 0, 302, "GET /next HTTP/1.1", std::nullopt},
+                    MethodCase{"HeadSeeOther", 2, 303, "HEAD /next HTTP/1.1", std::nullopt}),
+    [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+
+// Another origin gets neither the caller's cookie nor its credentials.
+TEST(RedirectOriginTest, CookieAndAuthorizationStayWithTheFirstOrigin) {
+  RawServer other([](RawConnection& connection) { connection.Send(Reply("200 OK", "", "other")); });
+  RawServer first([&other](RawConnection& connection) {
+    connection.Send(Reply("302 Found", "Location: " + other.Url("/there") + "\r\n", ""));
+  });
+  Text cookies = "a=1";
+  Text headers = "Authorization: Basic dTpw\r\nX-Kept: 1";
+  WebRequestOptions options;
+  options.cookies = &cookies;
+  options.headers = &headers;
+  EXPECT_EQ(ToText(WebRequest(first.Url("/here"), options)), "other");
+
+  ASSERT_EQ(first.Requests().size(), 1u);
+  const std::string sent_first = RequestHead(first.Requests()[0]);
+  EXPECT_NE(sent_first.find("\r\nCookie: a=1\r\n"), std::string::npos);
+  EXPECT_NE(sent_first.find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos);
+  ASSERT_EQ(other.Requests().size(), 1u);
+  const std::string sent_other = RequestHead(other.Requests()[0]);
+  EXPECT_EQ(sent_other.find("Cookie"), std::string::npos);
+  EXPECT_EQ(sent_other.find("Authorization"), std::string::npos);
+  EXPECT_NE(sent_other.find("\r\nX-Kept: 1\r\n"), std::string::npos);
+}
+
+// Ten hops are followed; the eleventh redirect fails the exchange, as does
+// one to a scheme other than http and https.
+TEST(RedirectLimitTest, LoopEndsAfterTenHops) {
+  RawServer server([](RawConnection& connection) {
+    connection.Send(Reply("302 Found", "Location: /again\r\n", "loop"));
+  });
+  int status = -1;
+  WebRequestOptions options;
+  options.status = &status;
+  EXPECT_TRUE(WebRequest(server.Url("/start"), options).empty());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(server.Requests().size(), 11u);
+}
+
+TEST(RedirectLimitTest, OtherSchemeFails) {
+  RawServer server([](RawConnection& connection) {
+    connection.Send(Reply("302 Found", "Location: ftp://127.0.0.1/x\r\n", "ftp"));
+  });
+  int status = -1;
+  WebRequestOptions options;
+  options.status = &status;
+  EXPECT_TRUE(WebRequest(server.Url("/start"), options).empty());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vostrel
