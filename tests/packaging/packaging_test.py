@@ -169,10 +169,9 @@ class PackageTest(unittest.TestCase):
         root = os.path.join(self.work, "root")
         result = run(["dpkg-deb", "--extract", self.deb, root])
         self.assertEqual(result.returncode, 0, result.stderr)
-        version = self.field("Version")
-        self.assertEqual(version_of(os.path.join(root, "usr/bin/vostrel")), version)
-        scan = run([os.path.join(root, "usr/bin/vostrel-scan"), "--help"])
-        self.assertEqual(scan.returncode, 0, scan.stderr)
+        for name in ("vostrel", "vostrel-scan"):
+            self.assertEqual(version_of(os.path.join(root, "usr/bin", name)),
+                             self.field("Version"), name)
 
 
 if __name__ == "__main__":
