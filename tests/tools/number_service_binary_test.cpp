@@ -99,6 +99,7 @@ TEST(ServiceProgram, RejectsABadCommandLine) {
         {"--what"},
         {"--port", "0", "--host", "0.0.0.0"},
         {"--port", "0", "--host", "localhost"},
+        {"--stall", "--drip"},
         {"--port", "0", "--log", "/nonexistent-dir/x.log"}}) {
     Program program(args);
     EXPECT_EQ(program.ReadLine(), "");

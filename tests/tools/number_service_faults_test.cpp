@@ -92,7 +92,7 @@ TEST(Faults, DroppedRequestsAreLoggedWithTheirFault) {
 }
 
 TEST(Faults, StallSendsTheHeadAndThenNothing) {
-  RunningService service(With([](ServiceOptions& o) { o.stall = true; }));
+  RunningService service(With([](ServiceOptions& o) { o.delivery = PageDelivery::stall; }));
   const auto reply = RawExchange(service.port(), PostRequest(kPage), milliseconds(1500));
   EXPECT_FALSE(reply.closed);
   EXPECT_EQ(reply.bytes.find("HTTP/1.1 200"), 0u);
@@ -109,7 +109,7 @@ TEST(Faults, StallSendsTheHeadAndThenNothing) {
 }
 
 TEST(Faults, StopEndsAStallThatIsUnderWay) {
-  RunningService service(With([](ServiceOptions& o) { o.stall = true; }));
+  RunningService service(With([](ServiceOptions& o) { o.delivery = PageDelivery::stall; }));
   auto stalled = std::async(std::launch::async, [&] {
     return RawExchange(service.port(), PostRequest(kPage), milliseconds(60000));
   });
@@ -121,7 +121,7 @@ TEST(Faults, StopEndsAStallThatIsUnderWay) {
 }
 
 TEST(Faults, DripSendsTheBodyOneBytePerSecond) {
-  RunningService service(With([](ServiceOptions& o) { o.drip = true; }));
+  RunningService service(With([](ServiceOptions& o) { o.delivery = PageDelivery::drip; }));
   const auto start = steady_clock::now();
   const auto reply = RawExchange(service.port(), PostRequest(kPage), milliseconds(5000),
                                  [](const std::string& received) {
@@ -137,7 +137,7 @@ TEST(Faults, DripSendsTheBodyOneBytePerSecond) {
 }
 
 TEST(Faults, OversizeStreamsAWholeBodyOverTheCap) {
-  RunningService service(With([](ServiceOptions& o) { o.oversize = true; }));
+  RunningService service(With([](ServiceOptions& o) { o.delivery = PageDelivery::oversize; }));
   const auto reply = RawExchange(service.port(), PostRequest(kPage), milliseconds(5000));
   EXPECT_TRUE(reply.closed);
   EXPECT_NE(HeadOf(reply.bytes).find("Content-Length: " + std::to_string(kOversizeBytes)),
@@ -151,7 +151,7 @@ TEST(Faults, OversizeStreamsAWholeBodyOverTheCap) {
 }
 
 TEST(Faults, CutChunkedEndsMidwayWithoutTheLastChunk) {
-  RunningService service(With([](ServiceOptions& o) { o.cut_chunked = true; }));
+  RunningService service(With([](ServiceOptions& o) { o.delivery = PageDelivery::cut_chunked; }));
   const auto reply = RawExchange(service.port(), PostRequest(kPage), milliseconds(5000));
   EXPECT_TRUE(reply.closed);
   EXPECT_NE(HeadOf(reply.bytes).find("Transfer-Encoding: chunked"), std::string::npos);
@@ -177,9 +177,9 @@ TEST(Faults, BodyFaultsShapeTheReplyOfTheirQueryKind) {
       {"1 MiB digit run", [](ServiceOptions& o) { o.digit_run = 1 << 20; }, kPage,
        WithDigitRun(kReply, 1 << 20)},
       {"NUL bytes", [](ServiceOptions& o) { o.nul_bytes = true; }, kPage, WithNulBytes(kReply)},
-      {"bad city names", [](ServiceOptions& o) { o.bad_city_names = true; }, CityBody("600101"),
-       CityReplyWithBadNames("600101")},
-      {"no cities", [](ServiceOptions& o) { o.no_cities = true; }, CityBody("600101"),
+      {"bad city names", [](ServiceOptions& o) { o.cities = CityAnswer::bad_names; },
+       CityBody("600101"), CityReplyWithBadNames("600101")},
+      {"no cities", [](ServiceOptions& o) { o.cities = CityAnswer::none; }, CityBody("600101"),
        CityReplyOf({})},
   };
   for (const BodyFaultCase& c : cases) {
@@ -199,10 +199,10 @@ TEST(Faults, EachFaultKeepsToItsQueryKind) {
   const std::vector<std::pair<const char*, void (*)(ServiceOptions&)>> page_faults = {
       {"fail", [](ServiceOptions& o) { o.fail_rate = 1; }},
       {"drop", [](ServiceOptions& o) { o.drop_rate = 1; }},
-      {"stall", [](ServiceOptions& o) { o.stall = true; }},
-      {"drip", [](ServiceOptions& o) { o.drip = true; }},
-      {"oversize", [](ServiceOptions& o) { o.oversize = true; }},
-      {"cut chunked", [](ServiceOptions& o) { o.cut_chunked = true; }},
+      {"stall", [](ServiceOptions& o) { o.delivery = PageDelivery::stall; }},
+      {"drip", [](ServiceOptions& o) { o.delivery = PageDelivery::drip; }},
+      {"oversize", [](ServiceOptions& o) { o.delivery = PageDelivery::oversize; }},
+      {"cut chunked", [](ServiceOptions& o) { o.delivery = PageDelivery::cut_chunked; }},
       {"digit run", [](ServiceOptions& o) { o.digit_run = 50; }},
       {"NUL bytes", [](ServiceOptions& o) { o.nul_bytes = true; }},
   };
@@ -213,8 +213,8 @@ TEST(Faults, EachFaultKeepsToItsQueryKind) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->body, CityReply("609001"));
   }
-  for (auto set : {+[](ServiceOptions& o) { o.bad_city_names = true; },
-                   +[](ServiceOptions& o) { o.no_cities = true; }}) {
+  for (auto set : {+[](ServiceOptions& o) { o.cities = CityAnswer::bad_names; },
+                   +[](ServiceOptions& o) { o.cities = CityAnswer::none; }}) {
     RunningService service(With(set));
     auto reply = service.Client()->Post(kServicePath, kPage, "text/plain");
     ASSERT_TRUE(reply);

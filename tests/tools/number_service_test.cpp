@@ -20,6 +20,7 @@ using test::CityBody;
 using test::PageBody;
 using test::PostRequest;
 using test::RawExchange;
+using test::RawReply;
 using test::RunningService;
 
 constexpr char kJson[] = "application/json;charset=UTF-8";
@@ -107,8 +108,10 @@ TEST(NumberService, BadRequestsGetAJsonErrorReplyAndTheServiceGoesOn) {
            R"({"headerInfo":{"functionCode":"queryKingCardNumber"},)"
            R"("requestContent":{"pageindex":10000000000,"provincecode":"1","areacode":"2"}})"),
        400},
-      {"wrong path", "POST /other HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\n{}", 404},
-      {"wrong method", "GET /wapclient/douyuCard.do HTTP/1.1\r\nHost: h\r\n\r\n", 405},
+      {"wrong path",
+       "POST /other HTTP/1.1\r\nHost: h\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}", 404},
+      {"wrong method",
+       "GET /wapclient/douyuCard.do HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", 405},
       {"unknown method", "BREW /wapclient/douyuCard.do HTTP/1.1\r\nHost: h\r\n\r\n", 400},
       {"garbage request line", "\x01\x02\r\n\r\n", 400},
       {"body over 1 MiB", PostRequest(std::string((1 << 20) + 1, ' ')), 413},
@@ -124,6 +127,86 @@ TEST(NumberService, BadRequestsGetAJsonErrorReplyAndTheServiceGoesOn) {
   EXPECT_EQ(reply->body, PageReply("600101", "755", 1));
 }
 
+bool SaysClose(const RawReply& reply) {
+  return reply.bytes.substr(0, reply.bytes.find("\r\n\r\n")).find("\r\nConnection: close\r\n") !=
+         std::string::npos;
+}
+
+TEST(KeptConnections, OneConnectionCarriesPagesUntilTheClientLeaves) {
+  RunningService service;
+  test::RawConnection connection(service.port());
+  for (int page = 1; page <= 5; ++page) {
+    const RawReply reply = connection.Exchange(
+        PostRequest(PageBody("600101", "755", page), {"Host: 127.0.0.1"}), milliseconds(5000));
+    ASSERT_FALSE(reply.closed) << page;
+    EXPECT_FALSE(SaysClose(reply)) << page;
+    EXPECT_EQ(BodyOf(reply.bytes), PageReply("600101", "755", page));
+  }
+  EXPECT_FALSE(connection.ClosedWithin(milliseconds(300)));
+}
+
+// The service's own limits: after the most replies allowed the last one says
+// so and the connection closes; an idle connection closes after the idle
+// limit. Every reply before that arrives whole.
+TEST(KeptConnections, TheServiceClosesAfterItsReplyLimitOrWhenIdle) {
+  struct Case {
+    const char* what;
+    std::optional<int> keepalive_max;
+    int idle_close_ms;
+    int replies;  // answered before the close
+  };
+  for (const Case& c : {Case{"at most 1", 1, 5000, 1}, Case{"at most 3", 3, 5000, 3},
+                        Case{"idle 50 ms", std::nullopt, 50, 2}}) {
+    SCOPED_TRACE(c.what);
+    ServiceOptions options;
+    options.keepalive_max = c.keepalive_max;
+    options.idle_close_ms = c.idle_close_ms;
+    RunningService service(options);
+    test::RawConnection connection(service.port());
+    for (int page = 1; page <= c.replies; ++page) {
+      const RawReply reply = connection.Exchange(
+          PostRequest(PageBody("600101", "755", page), {"Host: 127.0.0.1"}), milliseconds(5000));
+      EXPECT_EQ(BodyOf(reply.bytes), PageReply("600101", "755", page));
+      EXPECT_EQ(SaysClose(reply), c.keepalive_max && page == *c.keepalive_max) << page;
+    }
+    EXPECT_TRUE(connection.ClosedWithin(milliseconds(3000)));
+  }
+}
+
+// A slow reply is not an idle connection: the idle limit runs between requests only.
+TEST(KeptConnections, IdleLimitDoesNotCutAReplyThatTakesLonger) {
+  ServiceOptions options;
+  options.idle_close_ms = 20;
+  options.latency_ms = 300;
+  RunningService service(options);
+  test::RawConnection connection(service.port());
+  const RawReply reply = connection.Exchange(
+      PostRequest(PageBody("600101", "755", 3), {"Host: 127.0.0.1"}), milliseconds(5000));
+  EXPECT_EQ(BodyOf(reply.bytes), PageReply("600101", "755", 3));
+}
+
+TEST(KeptConnections, RoundTripDelaysEveryReplyAndTheFirstOnAConnectionTwice) {
+  constexpr milliseconds kRtt{300};
+  ServiceOptions options;
+  options.rtt_ms = static_cast<int>(kRtt.count());
+  RunningService service(options);
+  const auto timed = [](test::RawConnection& connection) {
+    const auto start = std::chrono::steady_clock::now();
+    const RawReply reply = connection.Exchange(PostRequest(CityBody("600101"), {"Host: 127.0.0.1"}),
+                                               milliseconds(5000));
+    EXPECT_EQ(BodyOf(reply.bytes), CityReply("600101"));
+    return std::chrono::steady_clock::now() - start;
+  };
+  for (int connection_number = 1; connection_number <= 2; ++connection_number) {
+    SCOPED_TRACE(connection_number);
+    test::RawConnection connection(service.port());
+    EXPECT_GE(timed(connection), 2 * kRtt);
+    const auto second = timed(connection);
+    EXPECT_GE(second, kRtt);
+    EXPECT_LT(second, 2 * kRtt);
+  }
+}
+
 TEST(NumberService, LogsEachRequestAsSentWithHeadersInWireOrder) {
   const std::string log_path = testing::TempDir() + "number_service_log_test.jsonl";
   std::remove(log_path.c_str());
@@ -135,16 +218,19 @@ TEST(NumberService, LogsEachRequestAsSentWithHeadersInWireOrder) {
   const std::string odd_body = std::string("{\"a\":\"q\\\"\"}\n\x01\xE5\xB9\xBF") + '\0';
   const std::vector<std::string> headers = {"Zeta: last-in-abc", "Host: 127.0.0.1", "Accept: */*",
                                             "accept-language: zh-cn"};
-  RawExchange(service.port(), PostRequest(odd_body, headers), milliseconds(5000));
+  // Both requests on one kept connection, each logged on its own line.
+  test::RawConnection connection(service.port());
+  connection.Exchange(PostRequest(odd_body, headers), milliseconds(5000));
   // The line is flushed before the next request is served.
   EXPECT_EQ(ReadLines(log_path).size(), 1u);
   const std::string page = PageBody("600101", "755", 7);
+  connection.Exchange(PostRequest(page, {"Host: 127.0.0.1"}), milliseconds(5000));
   RawExchange(service.port(), PostRequest(page), milliseconds(5000));
 
   const std::vector<std::string> lines = ReadLines(log_path);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].find(R"({"time":")"), 0u);
-  EXPECT_NE(lines[0].find(R"("method":"POST","path":"/wapclient/douyuCard.do",)"
+  EXPECT_NE(lines[0].find(R"(,"connection":1,"method":"POST","path":"/wapclient/douyuCard.do",)"
                           R"("headers":[["Zeta","last-in-abc"],["Host","127.0.0.1"],)"
                           R"(["Accept","*/*"],["accept-language","zh-cn"],)"
                           R"(["Content-Length",")" +
@@ -152,7 +238,9 @@ TEST(NumberService, LogsEachRequestAsSentWithHeadersInWireOrder) {
                           JsonEscape(odd_body) + "\","),
             std::string::npos)
       << lines[0];
+  EXPECT_NE(lines[1].find(R"("connection":1,)"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find(",\"body\":\"" + JsonEscape(page) + "\","), std::string::npos);
+  EXPECT_NE(lines[2].find(R"("connection":2,)"), std::string::npos) << lines[2];
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 
 namespace vostrel::sim::test {
 
-RawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds quiet,
-                     const EnoughTest& enough) {
+namespace {
+
+int Connect(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -21,7 +22,10 @@ RawReply RawExchange(int port, const std::string& request, std::chrono::millisec
     close(fd);
     throw std::runtime_error("cannot connect to the service");
   }
-  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+RawReply Receive(int fd, std::chrono::milliseconds quiet, const EnoughTest& enough) {
   RawReply reply;
   char buffer[65536];
   while (!enough || !enough(reply.bytes)) {
@@ -34,8 +38,41 @@ RawReply RawExchange(int port, const std::string& request, std::chrono::millisec
     }
     reply.bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  return reply;
+}
+
+// Whether `received` holds a whole reply with a Content-Length body.
+bool WholeReply(const std::string& received) {
+  const std::size_t head_end = received.find("\r\n\r\n");
+  if (head_end == std::string::npos) return false;
+  const std::string name = "Content-Length: ";
+  const std::size_t at = received.find(name);
+  if (at == std::string::npos || at > head_end) return false;
+  return received.size() >= head_end + 4 + std::stoul(received.substr(at + name.size()));
+}
+
+}  // namespace
+
+RawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds quiet,
+                     const EnoughTest& enough) {
+  const int fd = Connect(port);
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  RawReply reply = Receive(fd, quiet, enough);
   close(fd);
   return reply;
+}
+
+RawConnection::RawConnection(int port) : fd_(Connect(port)) {}
+
+RawConnection::~RawConnection() { close(fd_); }
+
+RawReply RawConnection::Exchange(const std::string& request, std::chrono::milliseconds quiet) {
+  send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
+  return Receive(fd_, quiet, WholeReply);
+}
+
+bool RawConnection::ClosedWithin(std::chrono::milliseconds span) {
+  return Receive(fd_, span, nullptr).closed;
 }
 
 std::string PostRequest(const std::string& body, const std::vector<std::string>& header_lines) {

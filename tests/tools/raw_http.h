@@ -21,9 +21,30 @@ using EnoughTest = std::function<bool(const std::string& received)>;
 RawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds quiet,
                      const EnoughTest& enough = nullptr);
 
-// A POST of `body` to the service path with these header lines (in this order).
-std::string PostRequest(const std::string& body,
-                        const std::vector<std::string>& header_lines = {"Host: 127.0.0.1"});
+// One connection kept for several exchanges, as a keep-alive client holds it.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // Sends `request` and reads one reply whose length its Content-Length
+  // header gives; the reply read so far when `quiet` passes without a byte
+  // or the service closes the connection first.
+  RawReply Exchange(const std::string& request, std::chrono::milliseconds quiet);
+  // Whether the service closes the connection within `span` (else: it stays open).
+  bool ClosedWithin(std::chrono::milliseconds span);
+
+ private:
+  int fd_;
+};
+
+// A POST of `body` to the service path with these header lines (in this
+// order). By default the client asks for the connection to be closed after
+// the reply, so that reading until the close reads one reply.
+std::string PostRequest(const std::string& body, const std::vector<std::string>& header_lines = {
+                                                     "Host: 127.0.0.1", "Connection: close"});
 
 // The part after the blank line that ends the head; empty when there is none.
 std::string BodyOf(const std::string& reply);

@@ -74,8 +74,8 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   std::string error;
   const auto options = ParseServiceOptions(
       {"--port", "0", "--log=/tmp/x.log", "--latency-ms", "250", "--fail-rate", "0.25",
-       "--drop-rate=1", "--stall", "--drip", "--oversize", "--cut-chunked", "--digit-run",
-       "1048576", "--nul-bytes", "--bad-city-names", "--no-cities"},
+       "--drop-rate=1", "--rtt-ms=20", "--keepalive-max", "3", "--idle-close-ms", "5", "--drip",
+       "--digit-run", "1048576", "--nul-bytes", "--no-cities"},
       error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->port, 0);
@@ -83,14 +83,21 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(options->latency_ms, 250);
   EXPECT_DOUBLE_EQ(options->fail_rate, 0.25);
   EXPECT_DOUBLE_EQ(options->drop_rate, 1.0);
-  EXPECT_TRUE(options->stall && options->drip && options->oversize && options->cut_chunked &&
-              options->nul_bytes && options->bad_city_names && options->no_cities);
+  EXPECT_EQ(options->rtt_ms, 20);
+  EXPECT_EQ(options->keepalive_max, 3);
+  EXPECT_EQ(options->idle_close_ms, 5);
+  EXPECT_EQ(options->delivery, PageDelivery::drip);
+  EXPECT_TRUE(options->nul_bytes);
+  EXPECT_EQ(options->cities, CityAnswer::none);
   EXPECT_EQ(options->digit_run, std::size_t{1} << 20);
 
   const auto defaults = ParseServiceOptions({}, error);
   ASSERT_TRUE(defaults.has_value());
   EXPECT_EQ(defaults->port, 9092);
-  EXPECT_FALSE(defaults->stall || defaults->digit_run.has_value() || defaults->fail_rate > 0);
+  EXPECT_EQ(defaults->delivery, PageDelivery::whole);
+  EXPECT_EQ(defaults->cities, CityAnswer::inventory);
+  EXPECT_FALSE(defaults->keepalive_max.has_value() || defaults->rtt_ms > 0 ||
+               defaults->digit_run.has_value() || defaults->fail_rate > 0);
 }
 
 TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
@@ -105,6 +112,9 @@ TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
       {"--digit-run", "0"},
       {"--latency-ms", "-5"},
       {"--stall=1"},
+      {"--rtt-ms", "-1"},
+      {"--keepalive-max", "0"},
+      {"--idle-close-ms", "0"},
       {"--log="},
       {"port", "1"},
   };
@@ -113,6 +123,36 @@ TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
     EXPECT_FALSE(ParseServiceOptions(args, error).has_value()) << args.front();
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Two ways of one choice cannot both hold: the command line is refused, in
+// either order, instead of one of them winning unseen. A way named twice is
+// still one way.
+TEST(ServiceOptions, RefusesTwoWaysOfOneChoice) {
+  const std::vector<std::vector<std::string>> conflicting = {
+      {"--stall", "--drip"},
+      {"--drip", "--stall"},
+      {"--oversize", "--port", "0", "--cut-chunked"},
+      {"--cut-chunked", "--stall"},
+      {"--bad-city-names", "--no-cities"},
+      {"--no-cities", "--bad-city-names"},
+  };
+  for (const auto& args : conflicting) {
+    std::string error;
+    EXPECT_FALSE(ParseServiceOptions(args, error).has_value()) << args.front();
+    EXPECT_NE(error.find("one choice"), std::string::npos) << error;
+  }
+  std::string error;
+  const auto repeated =
+      ParseServiceOptions({"--stall", "--stall", "--no-cities", "--no-cities"}, error);
+  ASSERT_TRUE(repeated.has_value()) << error;
+  EXPECT_EQ(repeated->delivery, PageDelivery::stall);
+  EXPECT_EQ(repeated->cities, CityAnswer::none);
+  // Faults of different choices go together.
+  const auto mixed = ParseServiceOptions({"--oversize", "--bad-city-names", "--nul-bytes"}, error);
+  ASSERT_TRUE(mixed.has_value()) << error;
+  EXPECT_EQ(mixed->delivery, PageDelivery::oversize);
+  EXPECT_EQ(mixed->cities, CityAnswer::bad_names);
 }
 
 TEST(RequestLog, SplitsTheRequestKeepingHeaderOrderAndBodyBytes) {
@@ -138,9 +178,10 @@ TEST(RequestLog, LineEscapesOnlyWhatJsonNeeds) {
   EXPECT_EQ(JsonEscape(std::string("a\"b\\c\n\x01\x7F\0\xE5\xB9\xBF", 12)),
             std::string("a\\\"b\\\\c\\u000a\\u0001\\u007f\\u0000\xE5\xB9\xBF"));
   RawRequest request{"POST", "/p", {{"B", "2"}, {"A", "1"}}, "{\"k\":1}"};
-  const std::string line = LogLine(request, "drop", std::chrono::system_clock::time_point{});
-  EXPECT_EQ(line, R"({"time":"1970-01-01T00:00:00.000Z","method":"POST","path":"/p",)"
-                  R"("headers":[["B","2"],["A","1"]],"body":"{\"k\":1}","fault":"drop"})");
+  const std::string line = LogLine(request, "drop", 12, std::chrono::system_clock::time_point{});
+  EXPECT_EQ(line,
+            R"({"time":"1970-01-01T00:00:00.000Z","connection":12,"method":"POST","path":"/p",)"
+            R"("headers":[["B","2"],["A","1"]],"body":"{\"k\":1}","fault":"drop"})");
 }
 
 }  // namespace

@@ -51,12 +51,16 @@ bool StopSignal::WaitFor(milliseconds span) {
   return !changed_.wait_for(lock, span, [this] { return raised_; });
 }
 
-Connection::Connection(int fd, StopSignal& stop) : fd_(fd), stop_(stop) {}
+Connection::Connection(int fd, std::uint64_t number, StopSignal& stop)
+    : fd_(fd), number_(number), stop_(stop) {}
 
 bool Connection::WaitReady(short events, milliseconds timeout) const {
-  for (milliseconds waited{0}; waited < timeout && !stop_.raised(); waited += kSlice) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!stop_.raised()) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= milliseconds{0}) return false;
     pollfd entry{fd_, events, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(kSlice.count()));
+    const int ready = poll(&entry, 1, static_cast<int>(std::min(left, kSlice).count()));
     if (ready > 0) return (entry.revents & (events | POLLHUP | POLLERR)) != 0;
     if (ready < 0 && errno != EINTR) return false;
   }
@@ -103,6 +107,21 @@ void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
 }
 
 int Connection::socket() const { return fd_; }
+
+void Connection::EndExchange() {
+  received_.clear();
+  fault_.clear();
+  logged_ = false;
+  ++exchanges_;
+}
+
+bool Connection::AwaitRequest(milliseconds span) {
+  if (consumed_ < buffered_) return true;
+  if (!WaitReady(POLLIN, span)) return false;
+  // A hang-up also wakes the wait; only a byte to read starts a request.
+  char byte = 0;
+  return recv(fd_, &byte, 1, MSG_PEEK) == 1;
+}
 
 bool Connection::Idle(milliseconds span) {
   const auto deadline = std::chrono::steady_clock::now() + span;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -27,7 +28,10 @@ class StopSignal {
 
 class Connection : public httplib::Stream {
  public:
-  Connection(int fd, StopSignal& stop);
+  // `number` counts the service's connections from 1, in the order accepted.
+  Connection(int fd, std::uint64_t number, StopSignal& stop);
+
+  std::uint64_t number() const { return number_; }
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -37,11 +41,25 @@ class Connection : public httplib::Stream {
   void get_local_ip_and_port(std::string& ip, int& port) const override;
   int socket() const override;
 
-  // The request bytes handed to the HTTP layer so far, in wire order.
+  // The request bytes of the exchange under way handed to the HTTP layer so
+  // far, in wire order.
   const std::string& received() const { return received_; }
+
+  // Whether the exchange under way has been logged; set once it has.
+  bool logged() const { return logged_; }
+  void NoteLogged() { logged_ = true; }
+
+  // The exchange under way is over: its bytes, fault and log mark are forgotten.
+  void EndExchange();
+  // Exchanges ended on this connection so far.
+  int exchanges() const { return exchanges_; }
+  // Waits up to `span` for the next request's first byte; false when none
+  // came, the client hung up first or the service stops.
+  bool AwaitRequest(std::chrono::milliseconds span);
 
   // From now on nothing more reaches the client.
   void Silence() { silenced_ = true; }
+  bool silenced() const { return silenced_; }
 
   // Waits up to `span`; false as soon as the service stops or the client hangs up.
   bool Idle(std::chrono::milliseconds span);
@@ -54,6 +72,7 @@ class Connection : public httplib::Stream {
   bool PeerGone() const;
 
   int fd_;
+  std::uint64_t number_;
   StopSignal& stop_;
   std::string received_;
   char buffer_[4096];
@@ -61,6 +80,8 @@ class Connection : public httplib::Stream {
   std::size_t consumed_ = 0;
   bool silenced_ = false;
   std::string fault_;
+  int exchanges_ = 0;
+  bool logged_ = false;
 };
 
 }  // namespace vostrel::sim

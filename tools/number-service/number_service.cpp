@@ -3,6 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 #include "connection.h"
@@ -18,30 +21,50 @@ constexpr std::size_t kMaxRequestBody = 1 << 20;
 // The connection whose request this thread is serving; handlers run on it.
 thread_local Connection* current_connection = nullptr;
 
+// Once per exchange, when its outcome is known.
+void LogExchange(RequestLog& log, Connection& connection) {
+  if (connection.logged() || connection.received().empty()) return;
+  log.Write(SplitRawRequest(connection.received()), connection.fault(), connection.number());
+  connection.NoteLogged();
+}
+
 // Serves every connection through a Connection, so that the request is kept
 // byte for byte (header order included) and faults can silence the reply.
-// One request per connection: the reply says "Connection: close".
+// A connection is kept for further requests until the client closes it, it
+// has been idle for the idle limit, it has carried the most replies allowed
+// (the last says "Connection: close"), or a fault cut it short.
 class Listener : public httplib::Server {
  public:
-  Listener(StopSignal& stop, RequestLog& log) : stop_(stop), log_(log) {}
+  Listener(const ServiceOptions& options, StopSignal& stop, RequestLog& log)
+      : options_(options), stop_(stop), log_(log) {}
 
  private:
   bool process_and_close_socket(socket_t sock) override {
-    Connection connection(sock, stop_);
+    Connection connection(sock, ++connections_, stop_);
     current_connection = &connection;
-    bool closed = false;
-    const bool ok = process_request(connection, true, closed, nullptr);
-    current_connection = nullptr;
-    if (!connection.received().empty()) {
-      log_.Write(SplitRawRequest(connection.received()), connection.fault());
+    bool ok = true;
+    for (;;) {
+      const bool last =
+          options_.keepalive_max && connection.exchanges() + 1 >= *options_.keepalive_max;
+      bool closed = false;
+      ok = process_request(connection, last, closed, nullptr);
+      LogExchange(log_, connection);
+      connection.EndExchange();
+      if (!ok || closed || last || connection.silenced() ||
+          !connection.AwaitRequest(std::chrono::milliseconds(options_.idle_close_ms))) {
+        break;
+      }
     }
+    current_connection = nullptr;
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;
   }
 
+  const ServiceOptions& options_;
   StopSignal& stop_;
   RequestLog& log_;
+  std::atomic<std::uint64_t> connections_{0};
 };
 
 // Plain address reuse; the library's default would also let a second server
@@ -72,15 +95,31 @@ struct NumberService::Impl {
   StopSignal stop;
   RequestLog log;
   ServiceAnswers answers;
-  Listener listener{stop, log};
+  Listener listener{options, stop, log};
   std::thread thread;
   int port = 0;
 };
 
 void NumberService::Impl::Route() {
   const std::string path = RoutePattern(kServicePath);
+  // The link's round trip, before any reply; the first on a connection also
+  // pays for the handshake.
+  if (options.rtt_ms > 0) {
+    listener.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+      Connection& connection = *current_connection;
+      connection.Idle(
+          std::chrono::milliseconds(options.rtt_ms * (connection.exchanges() == 0 ? 2 : 1)));
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
   listener.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
     answers.Answer(request, response, *current_connection);
+  });
+  // A reply made whole is logged before it goes out, so that a client on a
+  // kept connection finds its exchange in the log once it has the reply; a
+  // reply that streams (or stalls) is logged when it has ended.
+  listener.set_post_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+    if (!response.content_provider_) LogExchange(log, *current_connection);
   });
   const auto not_allowed = [](const httplib::Request&, httplib::Response& response) {
     ErrorReply(response, 405, "method not allowed");
@@ -117,6 +156,10 @@ bool NumberService::Start(std::string& error) {
   s.listener.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   s.listener.set_socket_options(ReuseAddress);
   s.listener.set_payload_max_length(kMaxRequestBody);
+  // What the replies' Keep-Alive header announces.
+  s.listener.set_keep_alive_timeout((s.options.idle_close_ms + 999) / 1000);
+  s.listener.set_keep_alive_max_count(
+      static_cast<std::size_t>(s.options.keepalive_max.value_or(std::numeric_limits<int>::max())));
   if (s.options.port == 0) {
     s.port = s.listener.bind_to_any_port(s.options.host);
   } else if (s.listener.bind_to_port(s.options.host, s.options.port)) {

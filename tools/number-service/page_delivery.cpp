@@ -73,16 +73,17 @@ void Oversize(const std::string& body, httplib::Response& response, Connection& 
 
 void DeliverPage(std::string body, const ServiceOptions& options, httplib::Response& response,
                  Connection& connection) {
-  if (options.stall) {
-    Stall(body.size(), response, connection);
-  } else if (options.cut_chunked) {
-    CutChunked(std::move(body), response, connection);
-  } else if (options.drip) {
-    Drip(std::move(body), response, connection);
-  } else if (options.oversize) {
-    Oversize(body, response, connection);
-  } else {
-    response.set_content(body, kJsonType);
+  switch (options.delivery) {
+    case PageDelivery::stall:
+      return Stall(body.size(), response, connection);
+    case PageDelivery::cut_chunked:
+      return CutChunked(std::move(body), response, connection);
+    case PageDelivery::drip:
+      return Drip(std::move(body), response, connection);
+    case PageDelivery::oversize:
+      return Oversize(body, response, connection);
+    case PageDelivery::whole:
+      return response.set_content(body, kJsonType);
   }
 }
 

@@ -86,9 +86,10 @@ std::string JsonEscape(std::string_view bytes) {
   return escaped;
 }
 
-std::string LogLine(const RawRequest& request, std::string_view fault,
+std::string LogLine(const RawRequest& request, std::string_view fault, std::uint64_t connection,
                     std::chrono::system_clock::time_point when) {
   std::string line = "{\"time\":" + Quoted(Timestamp(when)) +
+                     ",\"connection\":" + std::to_string(connection) +
                      ",\"method\":" + Quoted(request.method) +
                      ",\"path\":" + Quoted(request.target) + ",\"headers\":[";
   for (std::size_t i = 0; i < request.headers.size(); ++i) {
@@ -107,8 +108,10 @@ bool RequestLog::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
-void RequestLog::Write(const RawRequest& request, std::string_view fault) {
-  const std::string line = LogLine(request, fault, std::chrono::system_clock::now()) + '\n';
+void RequestLog::Write(const RawRequest& request, std::string_view fault,
+                       std::uint64_t connection) {
+  const std::string line =
+      LogLine(request, fault, connection, std::chrono::system_clock::now()) + '\n';
   std::lock_guard lock(mutex_);
   if (file_ == nullptr) return;
   std::fwrite(line.data(), 1, line.size(), file_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -26,8 +27,10 @@ RawRequest SplitRawRequest(std::string_view received);
 // other byte (also non-UTF-8 ones) written as it is.
 std::string JsonEscape(std::string_view bytes);
 
-// {"time":…,"method":…,"path":…,"headers":[[name,value],…],"body":…,"fault":…}
-std::string LogLine(const RawRequest& request, std::string_view fault,
+// {"time":…,"connection":…,"method":…,"path":…,"headers":[[name,value],…],
+//  "body":…,"fault":…}; `connection` numbers the service's connections from 1
+// in the order they were accepted.
+std::string LogLine(const RawRequest& request, std::string_view fault, std::uint64_t connection,
                     std::chrono::system_clock::time_point when);
 
 class RequestLog {
@@ -40,7 +43,7 @@ class RequestLog {
   // Appends to the file; false when it cannot be opened.
   bool Open(const std::string& path);
   // Writes and flushes one line; safe from several connections at once.
-  void Write(const RawRequest& request, std::string_view fault);
+  void Write(const RawRequest& request, std::string_view fault, std::uint64_t connection);
 
  private:
   std::mutex mutex_;

@@ -32,12 +32,13 @@ void ServiceAnswers::Answer(const httplib::Request& request, httplib::Response& 
 
 void ServiceAnswers::AnswerCities(const RequestFields& fields, httplib::Response& response) {
   const std::string province = fields.province_code.value_or("");
-  if (options_.no_cities) {
-    response.set_content(CityReplyOf({}), kJsonType);
-  } else if (options_.bad_city_names) {
-    response.set_content(CityReplyWithBadNames(province), kJsonType);
-  } else {
-    response.set_content(CityReply(province), kJsonType);
+  switch (options_.cities) {
+    case CityAnswer::none:
+      return response.set_content(CityReplyOf({}), kJsonType);
+    case CityAnswer::bad_names:
+      return response.set_content(CityReplyWithBadNames(province), kJsonType);
+    case CityAnswer::inventory:
+      return response.set_content(CityReply(province), kJsonType);
   }
 }
 

@@ -44,6 +44,19 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
        [](ServiceOptions& o, const std::string& v) {
          return ParseNumber(v, o.latency_ms, 0, 3600 * 1000);
        }},
+      {"--rtt-ms", [](ServiceOptions& o,
+                      const std::string& v) { return ParseNumber(v, o.rtt_ms, 0, 60 * 1000); }},
+      {"--keepalive-max",
+       [](ServiceOptions& o, const std::string& v) {
+         int n = 0;
+         if (!ParseNumber(v, n, 1, 1 << 30)) return false;
+         o.keepalive_max = n;
+         return true;
+       }},
+      {"--idle-close-ms",
+       [](ServiceOptions& o, const std::string& v) {
+         return ParseNumber(v, o.idle_close_ms, 1, 3600 * 1000);
+       }},
       {"--fail-rate", [](ServiceOptions& o,
                          const std::string& v) { return ParseNumber(v, o.fail_rate, 0.0, 1.0); }},
       {"--drop-rate", [](ServiceOptions& o,
@@ -59,15 +72,37 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
   return options;
 }
 
-const std::map<std::string, bool ServiceOptions::*>& FlagOptions() {
-  static const std::map<std::string, bool ServiceOptions::*> flags = {
-      {"--stall", &ServiceOptions::stall},
-      {"--drip", &ServiceOptions::drip},
-      {"--oversize", &ServiceOptions::oversize},
-      {"--cut-chunked", &ServiceOptions::cut_chunked},
-      {"--nul-bytes", &ServiceOptions::nul_bytes},
-      {"--bad-city-names", &ServiceOptions::bad_city_names},
-      {"--no-cities", &ServiceOptions::no_cities},
+// A flag that picks one of a choice's ways; naming two different ways of one
+// choice is a usage error, whatever their order.
+struct Flag {
+  std::function<bool(ServiceOptions&)> set;  // false: it conflicts with an earlier flag
+  const char* choice = "";                   // the flags of its choice, for the error
+};
+
+constexpr char kDeliveryFlags[] = "--stall, --drip, --oversize and --cut-chunked";
+constexpr char kCityFlags[] = "--bad-city-names and --no-cities";
+
+template <typename Choice>
+Flag Picks(Choice ServiceOptions::*choice, Choice way, const char* flags) {
+  return {[=](ServiceOptions& o) {
+            if (o.*choice != Choice{} && o.*choice != way) return false;
+            o.*choice = way;
+            return true;
+          },
+          flags};
+}
+
+const std::map<std::string, Flag>& FlagOptions() {
+  using D = PageDelivery;
+  using C = CityAnswer;
+  static const std::map<std::string, Flag> flags = {
+      {"--stall", Picks(&ServiceOptions::delivery, D::stall, kDeliveryFlags)},
+      {"--drip", Picks(&ServiceOptions::delivery, D::drip, kDeliveryFlags)},
+      {"--oversize", Picks(&ServiceOptions::delivery, D::oversize, kDeliveryFlags)},
+      {"--cut-chunked", Picks(&ServiceOptions::delivery, D::cut_chunked, kDeliveryFlags)},
+      {"--nul-bytes", {[](ServiceOptions& o) { return o.nul_bytes = true; }}},
+      {"--bad-city-names", Picks(&ServiceOptions::cities, C::bad_names, kCityFlags)},
+      {"--no-cities", Picks(&ServiceOptions::cities, C::none, kCityFlags)},
   };
   return flags;
 }
@@ -85,7 +120,11 @@ std::optional<ServiceOptions> ParseServiceOptions(const std::vector<std::string>
       name.resize(eq);
     }
     if (auto flag = FlagOptions().find(name); flag != FlagOptions().end() && !value) {
-      options.*(flag->second) = true;
+      if (!flag->second.set(options)) {
+        error = name + " conflicts with an earlier option: " + flag->second.choice +
+                " are one choice, give one of them";
+        return std::nullopt;
+      }
       continue;
     }
     auto setter = ValueOptions().find(name);
@@ -108,14 +147,20 @@ const char* ServiceUsage() {
          "  --port P            listen on port P of it (default 9092, 0 picks a free port)\n"
          "  --log FILE          append one JSON line per request\n"
          "  --latency-ms N      delay every reply by N ms\n"
+         "  --rtt-ms N          a link of N ms round trip: every reply waits N ms, the\n"
+         "                      first on a new connection 2N ms\n"
+         "  --keepalive-max N   close a connection after N replies (default: no limit)\n"
+         "  --idle-close-ms N   close a connection idle for N ms (default 5000)\n"
          "  --fail-rate R       answer this fraction of page queries with 500/503\n"
          "  --drop-rate R       close this fraction of page queries without a reply\n"
+         "  --digit-run N       page queries: add one run of N digits\n"
+         "  --nul-bytes         page queries: NUL bytes between the numbers\n"
+         " one page delivery at most:\n"
          "  --stall             page queries: send status and headers, then nothing\n"
          "  --drip              page queries: send the body one byte per second\n"
          "  --oversize          page queries: a body over 64 MiB\n"
          "  --cut-chunked       page queries: chunked body cut off midway\n"
-         "  --digit-run N       page queries: add one run of N digits\n"
-         "  --nul-bytes         page queries: NUL bytes between the numbers\n"
+         " one city answer at most:\n"
          "  --bad-city-names    city queries: invalid UTF-8 and non-GBK names\n"
          "  --no-cities         city queries: an empty city list\n";
 }

@@ -11,23 +11,43 @@ namespace vostrel::sim {
 inline constexpr char kServiceHost[] = "127.0.0.1";
 inline constexpr int kDefaultPort = 9092;
 
+// How a page reply that is neither dropped nor failed travels: one way per
+// run, so a command line that names two is refused.
+enum class PageDelivery {
+  whole,        // at once
+  stall,        // status and headers, then silence
+  drip,         // the body one byte per second
+  oversize,     // a body over 64 MiB
+  cut_chunked,  // a chunked body cut off midway
+};
+
+// What a city query is answered with; also one choice per run.
+enum class CityAnswer {
+  inventory,  // the province's cities
+  bad_names,  // invalid UTF-8 and non-GBK names
+  none,       // an empty city list
+};
+
 struct ServiceOptions {
   std::string host = kServiceHost;  // an address of 127.0.0.0/8
   int port = kDefaultPort;          // 0: any free port
   std::string log_path;             // empty: no request log
   int latency_ms = 0;               // delay before every reply
+  // The link's round trip: every reply waits one, the first reply on a new
+  // connection one more (the handshake a real link would cost).
+  int rtt_ms = 0;
+  // Replies on one connection before the service closes it (the last one says
+  // "Connection: close"); nullopt: no limit.
+  std::optional<int> keepalive_max;
+  // A kept connection idle this long is closed.
+  int idle_close_ms = 5000;
   // Page-query faults; rates are fractions of the page queries, counted in order.
   double fail_rate = 0;  // error status with a body that still holds the numbers
   double drop_rate = 0;  // connection closed without a reply
-  bool stall = false;    // status and headers, then silence
-  bool drip = false;     // the body one byte per second
-  bool oversize = false;
-  bool cut_chunked = false;
+  PageDelivery delivery = PageDelivery::whole;
   std::optional<std::size_t> digit_run;  // one extra run of this many digits
   bool nul_bytes = false;
-  // City-query faults.
-  bool bad_city_names = false;
-  bool no_cities = false;
+  CityAnswer cities = CityAnswer::inventory;
 };
 
 // The options of argv[1..], each "--name value" or "--name=value". On a bad
