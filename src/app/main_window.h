@@ -17,6 +17,7 @@ namespace vostrel {
 
 class CloseUpComboBox;
 class EntryListModel;
+class FrameClock;
 class ResultListView;
 
 class MainWindow final : public QWidget, public WindowControls {
@@ -78,6 +79,7 @@ class MainWindow final : public QWidget, public WindowControls {
   EventHandlers handlers_;
   bool shown_before_ = false;
   bool closed_ = false;
+  FrameClock* frame_clock_ = nullptr;       // paces what the lists show
   std::array<ResultListControl, 5> lists_;  // in the order of ResultList
   CloseUpComboBox* province_combo_ = nullptr;
   QComboBox* city_combo_ = nullptr;

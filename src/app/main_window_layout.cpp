@@ -85,10 +85,12 @@ QComboBox* SetUpComboBox(QComboBox* combo, const char* name, const char* accessi
 }  // namespace
 
 void MainWindow::BuildResultLists() {
+  frame_clock_ = new FrameClock(this);
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     const ResultGroupLayout& layout = kResultGroups[i];
     QGroupBox* group = AddGroup(this, layout.group_name, layout.title, layout.group);
     auto* view = new ResultListView(group);
+    view->SetFrameClock(frame_clock_);
     view->setObjectName(QString::fromUtf8(layout.list_name));
     view->setAccessibleName(QString::fromUtf8(layout.title));
     view->setGeometry(layout.list);

@@ -1,5 +1,6 @@
 #include "app/result_list_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,6 +31,34 @@ class ShownStartDelegate final : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+FrameClock::FrameClock(QObject* parent) : QObject(parent) {
+  timer_.setSingleShot(true);
+  timer_.setInterval(kFrameMs);
+  connect(&timer_, &QTimer::timeout, this, &FrameClock::Tick);
+}
+
+void FrameClock::Request(ResultListView* view) {
+  if (std::find(waiting_.begin(), waiting_.end(), view) == waiting_.end()) {
+    waiting_.emplace_back(view);
+  }
+  if (!timer_.isActive()) timer_.start();
+}
+
+void FrameClock::Tick() {
+  // Together, so the window system gets one frame for all of them.
+  const std::vector<QPointer<ResultListView>> waiting = std::move(waiting_);
+  waiting_.clear();
+  QWidget* window = nullptr;
+  for (const QPointer<ResultListView>& view : waiting) {
+    if (!view) continue;
+    view->ShowChanges();
+    window = view->window();
+  }
+  // Painted now rather than after the calls of workers that wait in the
+  // queue meanwhile: the frame is what the user is waiting for.
+  if (window != nullptr) QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
 
 ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
   setItemDelegate(new ShownStartDelegate(this));
@@ -71,10 +100,16 @@ QModelIndex ResultListView::indexAt(const QPoint& point) const {
 
 void ResultListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
+  if (clock_ == nullptr) return ScrollToRow(index.row(), hint);
+  scroll_ = PendingScroll{index.row(), hint};
+  WaitForFrame();
+}
+
+void ResultListView::ScrollToRow(int row, ScrollHint hint) {
   // In 64 bits: rows times their height outgrow an int long before the rows
   // do. The scroll bar's range ends at INT_MAX (see updateGeometries).
   const qint64 height = RowHeight();
-  const qint64 top = qint64(index.row()) * height;
+  const qint64 top = qint64(row) * height;
   const qint64 shown = viewport()->height();
   QScrollBar* bar = verticalScrollBar();
   const auto scroll_to = [bar](qint64 value) {
@@ -87,6 +122,36 @@ void ResultListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     scroll_to(top + height - shown);
   } else if (hint == PositionAtCenter) {
     scroll_to(top + height / 2 - shown / 2);
+  }
+}
+
+void ResultListView::WaitForFrame() { clock_->Request(this); }
+
+void ResultListView::MarkRows(int first, int last) {
+  if (first < 0 || last < first) return;
+  changed_first_ = std::min(changed_first_, first);
+  changed_last_ = std::max(changed_last_, last);
+  WaitForFrame();
+}
+
+void ResultListView::ShowChanges() {
+  if (geometry_changed_) {
+    geometry_changed_ = false;
+    updateGeometries();
+  }
+  if (scroll_) {
+    const PendingScroll scroll = *scroll_;
+    scroll_.reset();
+    if (scroll.row < RowCount()) ScrollToRow(scroll.row, scroll.hint);
+  }
+  if (changed_last_ >= 0) {
+    // Rows already out of view need nothing; rows just scrolled into view
+    // were painted by the scroll.
+    const QRect rows = visualRect(model()->index(changed_first_, 0, rootIndex())) |
+                       visualRect(model()->index(changed_last_, 0, rootIndex()));
+    changed_first_ = INT_MAX;
+    changed_last_ = -1;
+    viewport()->update(rows.intersected(viewport()->rect()));
   }
 }
 
@@ -188,10 +253,33 @@ void ResultListView::updateGeometries() {
 
 void ResultListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);
+  if (clock_ != nullptr) {
+    geometry_changed_ = true;
+    return MarkRows(start, end);
+  }
   updateGeometries();
   const QRect added =
       visualRect(model()->index(start, 0, parent)) | visualRect(model()->index(end, 0, parent));
   viewport()->update(added.intersected(viewport()->rect()));
+}
+
+void ResultListView::selectionChanged(const QItemSelection& selected,
+                                      const QItemSelection& deselected) {
+  if (clock_ == nullptr) return QAbstractItemView::selectionChanged(selected, deselected);
+  for (const QItemSelection* rows : {&selected, &deselected}) {
+    for (const QItemSelectionRange& range : *rows) MarkRows(range.top(), range.bottom());
+  }
+}
+
+void ResultListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (clock_ == nullptr) return QAbstractItemView::currentChanged(current, previous);
+  // What the item view's own version does for lists that edit nothing: the
+  // two rows repainted, the current one scrolled into view.
+  if (previous.isValid()) MarkRows(previous.row(), previous.row());
+  if (current.isValid()) {
+    MarkRows(current.row(), current.row());
+    if (hasAutoScroll()) scrollTo(current);
+  }
 }
 
 void ResultListView::changeEvent(QEvent* event) {

@@ -5,14 +5,49 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QPointer>
+#include <QTimer>
+#include <climits>
+#include <optional>
+#include <vector>
 
 namespace vostrel {
+
+class ResultListView;
+
+// The lists' pace of showing change: what a scan changes in them (new rows,
+// the moved selection, the scroll that follows it) is shown at the next frame,
+// for all lists together, so a page's many small changes and the pages that
+// follow within a frame cost one paint. The lists' items and selection change
+// at once; only what they show waits, at most one frame.
+class FrameClock final : public QObject {
+ public:
+  static constexpr int kFrameMs = 40;
+
+  explicit FrameClock(QObject* parent = nullptr);
+
+  // `view` has changes to show at the next frame.
+  void Request(ResultListView* view);
+
+ private:
+  void Tick();
+
+  QTimer timer_;
+  std::vector<QPointer<ResultListView>> waiting_;
+};
 
 class ResultListView final : public QAbstractItemView {
   Q_OBJECT
 
  public:
   explicit ResultListView(QWidget* parent = nullptr);
+
+  // From now on the list shows its changes at the frames of `clock` (which
+  // outlives it) instead of at once.
+  void SetFrameClock(FrameClock* clock) { clock_ = clock; }
+  // Shows the changes that wait for the frame: the scroll range, the scroll
+  // asked for last, the rows that changed.
+  void ShowChanges();
 
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -29,14 +64,30 @@ class ResultListView final : public QAbstractItemView {
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void changeEvent(QEvent* event) override;
 
  private:
   int RowHeight() const;
   int RowAt(int y) const;  // the row at viewport height y, or -1
   int RowCount() const;
+  void ScrollToRow(int row, ScrollHint hint);
+  // Rows first..last are to be painted anew.
+  void MarkRows(int first, int last);
+  void WaitForFrame();
 
   mutable int row_height_ = 0;  // 0 until known; reset when the font or style changes
+  FrameClock* clock_ = nullptr;
+  // What waits for the frame.
+  bool geometry_changed_ = false;
+  struct PendingScroll {
+    int row;
+    ScrollHint hint;
+  };
+  std::optional<PendingScroll> scroll_;
+  int changed_first_ = INT_MAX;
+  int changed_last_ = -1;
 };
 
 }  // namespace vostrel

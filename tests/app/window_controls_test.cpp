@@ -128,8 +128,10 @@ TEST_P(WindowControlsTest, ListSelectionIsClampedAndScrolledIntoView) {
     Call([&] { controls().SetListSelection(ResultList::列表_全段ABC, c.written); });
     EXPECT_EQ(SelectedRow(ResultList::列表_全段ABC), c.selected);
     if (c.selected >= 0) {
+      // The list shows the change at its next frame.
       const QModelIndex item = list->model()->index(c.selected, 0);
-      EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(item)));
+      EXPECT_TRUE(
+          SpinUntil([&] { return list->viewport()->rect().contains(list->visualRect(item)); }));
     }
   }
 }
