@@ -14,6 +14,9 @@
 namespace vostrel {
 namespace {
 
+// A typical record: "pool,13800138000,广东省,深圳市" and CR LF, with room to spare.
+constexpr std::size_t kBytesPerRecord = 48;
+
 QString ProposedPath() {
   const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -38,11 +41,15 @@ QString AskForPath(QWidget* parent) {
 
 QByteArray ListsAsCsv(const ResultModels& lists) {
   std::string csv = EntryCsvHeader(ByteOrderMark::kWrite);
+  std::size_t rows = 0;
+  for (const QAbstractItemModel* model : lists) rows += static_cast<std::size_t>(model->rowCount());
+  csv.reserve(rows * kBytesPerRecord);
   for (std::size_t i = 0; i < lists.size(); ++i) {
     const QAbstractItemModel& model = *lists[i];
     for (int row = 0; row < model.rowCount(); ++row) {
+      const QByteArray entry = model.index(row, 0).data().toString().toUtf8();
       AppendEntryCsvRecord(csv, static_cast<ResultList>(i),
-                           model.index(row, 0).data().toString().toStdString());
+                           std::string_view(entry.constData(), entry.size()));
     }
   }
   return QByteArray::fromStdString(csv);
