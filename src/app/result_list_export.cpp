@@ -19,7 +19,9 @@ constexpr std::size_t kBytesPerRecord = 48;
 
 QString ProposedPath() {
   const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  // Without one the dialog would open in the working folder, wherever that is.
+  if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
   return QDir(folder).filePath(QStringLiteral("vostrel-%1.csv").arg(name));
 }
 

@@ -276,6 +276,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // Not even root may create files there.
                       FailedExportCase{"a read-only folder", "/sys/lists.csv"}));
 
+TEST_F(ResultListsTest, WithoutADocumentsFolderTheDialogProposesTheHomeFolder) {
+  Fill(ResultList::列表_号池, {"13800138000|广东省|深圳市"});
+  const QTemporaryDir home;
+  const QByteArray saved_home = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  QString offered_folder;
+  AnswerNextDialog([&](QWidget* modal) {
+    offered_folder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+    modal->close();
+  });
+  MenuAction(ResultList::列表_号池, "导出全部列表…")->trigger();
+  qputenv("HOME", saved_home);
+  EXPECT_EQ(offered_folder, QDir(home.path()).absolutePath());
+}
+
 TEST_F(ResultListsTest, CancellingTheSaveDialogWritesNothing) {
   Fill(ResultList::列表_号池, {"13800138000|广东省|深圳市"});
   AnswerNextDialog([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
