@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_controls.h"
+#include "controls/memory_controls.h"
 #include "scan/classify_reply.h"
 #include "textutil/codepage.h"
 
 namespace vostrel::bench {
 namespace {
-
-using testing::FakeControls;
 
 std::string Digits(std::mt19937& random, int count) {
   std::string digits;
@@ -66,10 +64,16 @@ const Text& MibReply() {
   return reply;
 }
 
-std::unique_ptr<FakeControls> Controls() {
-  auto controls = std::make_unique<FakeControls>();
-  controls->SetItems(Combo::组合_省, {{Utf8ToAnsi("广东省"), 600101}}, 0);
-  controls->SetItems(Combo::组合_市, {{Utf8ToAnsi("深圳"), 755}}, 0);
+// The entries are kept, as the window keeps them.
+std::unique_ptr<MemoryControls> Controls() {
+  auto controls = std::make_unique<MemoryControls>(
+      [kept = std::make_shared<std::vector<Text>>()](ResultList, const Text& entry) {
+        kept->push_back(entry);
+      });
+  controls->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
+  controls->SetComboSelection(Combo::组合_省, 0);
+  controls->AddComboItem(Combo::组合_市, Utf8ToAnsi("深圳"), 755);
+  controls->SetComboSelection(Combo::组合_市, 0);
   return controls;
 }
 

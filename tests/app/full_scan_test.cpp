@@ -2,8 +2,9 @@
 // inventory for the first province and its first city, every number in
 // 列表_号池 in order, the lucky lists holding exactly what the five patterns
 // select (worked out here with std::regex), and nothing asked after page
-// 1000. Run in the sanitized build, the leak check at exit covers a whole
-// scan with the window and its workers torn down.
+// 1000; a press then only restores the start caption, and the next one
+// starts again at page 1. Run in the sanitized build, the leak check at exit
+// covers a whole scan with the window and its workers torn down.
 #include <iostream>
 #include <regex>
 
@@ -65,7 +66,6 @@ TEST_F(FullScanTest, EveryPageListedInOrderAndTheLuckyListsHoldWhatThePatternsSe
   // Done: the worker has ended by itself, the caption still offers the stop.
   EXPECT_TRUE(SpinUntilQuiet(seconds(1), seconds(30)));
   EXPECT_EQ(Caption(), StopCaption());
-  StopWorkers();
 
   const std::vector<LoggedRequest> pages = Pages();
   ASSERT_EQ(pages.size(), std::size_t(kLastPage));
@@ -77,6 +77,19 @@ TEST_F(FullScanTest, EveryPageListedInOrderAndTheLuckyListsHoldWhatThePatternsSe
   for (int list = 0; list < 5; ++list) {
     EXPECT_TRUE(Shown(static_cast<ResultList>(list)) == expected[list]) << "list " << list;
   }
+
+  // In the finished state a press only restores the start caption; the next
+  // one starts again at page 1.
+  const qint64 log_size = LogSize();
+  Press();
+  EXPECT_EQ(Caption(), StartCaption());
+  SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(LogSize(), log_size) << "the press after the last page sent a request";
+  Press();
+  EXPECT_EQ(Caption(), StopCaption());
+  ASSERT_TRUE(SpinUntil([&] { return Pages().size() > std::size_t(kLastPage); }));
+  EXPECT_EQ(Pages()[kLastPage].page, kFirstPage);
+  StopWorkers();
   std::cout << "[ figures  ] full scan: " << pages.size() << " pages in "
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, "
             << expected[0].size() << " pool entries, lucky lists " << expected[1].size() << "/"

@@ -1,6 +1,7 @@
-// A real MainWindow wired as the program wires it, against the simulator run
-// as a child process: the provinces and the first province's cities loaded
-// from it when the window comes up, and the button starting and stopping
+// A real MainWindow wired by the program's own BindEvents, against the
+// simulator run as a child process: the provinces and the first province's
+// cities loaded from it when the window comes up, the province list's
+// close-up asking for the cities again, and the button starting and stopping
 // scans through a ScanControl.
 #pragma once
 
@@ -10,7 +11,7 @@
 #include <chrono>
 #include <memory>
 
-#include "region/province_table.h"
+#include "app/bindings.h"
 #include "scan/scan_control.h"
 #include "service_log.h"
 #include "simulator_process.h"
@@ -29,19 +30,12 @@ class ScanWindowTest : public WindowTest {
   void Open(const QStringList& options) {
     service_ = std::make_unique<SimulatorProcess>(options);
     scans_ = std::make_unique<ScanControl>(*window_, service_->endpoint());
-    window_->SetEventHandlers({
-        .created =
-            [this] {
-              LoadProvinces(*window_, service_->endpoint());
-              loaded_ = true;
-            },
-        .province_list_closed = {},
-        .start_clicked = [this] { scans_->ToggleScan(); },
-        .closing = [this] { scans_->Abandon(); },
-    });
+    BindEvents(*window_, *scans_, service_->endpoint());
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    ASSERT_TRUE(SpinUntil([&] { return loaded_; }));
+    // The creation handler fills 组合_省 and asks for the cities in one go
+    // on this thread, so a filled province box means it is done.
+    ASSERT_TRUE(SpinUntil([&] { return window_->ComboSelection(Combo::组合_省) >= 0; }));
   }
 
   // A click on 按钮_开始, as the user makes it.
@@ -98,7 +92,6 @@ class ScanWindowTest : public WindowTest {
 
   std::unique_ptr<SimulatorProcess> service_;
   std::unique_ptr<ScanControl> scans_;
-  bool loaded_ = false;
 };
 
 }  // namespace vostrel
