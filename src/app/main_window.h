@@ -45,6 +45,8 @@ class MainWindow final : public QWidget, public WindowControls {
   std::int32_t ComboItemValue(Combo combo, int index) override;
   int AddComboItem(Combo combo, const Text& text, std::int32_t value) override;
   void ClearCombo(Combo combo) override;
+  // Both in one visit to the window thread.
+  RegionCodes CurrentRegionCodes() override;
   int AddListItem(ResultList list, const Text& text) override;
   int ListItemCount(ResultList list) override;
   void SetListSelection(ResultList list, int index) override;

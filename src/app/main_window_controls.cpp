@@ -81,6 +81,16 @@ void MainWindow::ClearCombo(Combo combo) {
   caller_.Run([&] { ComboBoxOf(combo)->clear(); });
 }
 
+RegionCodes MainWindow::CurrentRegionCodes() {
+  return caller_.Call(RegionCodes{}, [this] {
+    const auto current_value = [](const QComboBox* box) {
+      const int index = box->currentIndex();
+      return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
+    };
+    return RegionCodes{current_value(province_combo_), current_value(city_combo_)};
+  });
+}
+
 int MainWindow::AddListItem(ResultList list, const Text& text) {
   const QString entry = ToQString(text);
   return caller_.Call(-1, [&] { return ListOf(list).model->Append(entry); });

@@ -4,6 +4,11 @@
 
 namespace vostrel {
 
+RegionCodes WindowControls::CurrentRegionCodes() {
+  return {ComboItemValue(Combo::组合_省, ComboSelection(Combo::组合_省)),
+          ComboItemValue(Combo::组合_市, ComboSelection(Combo::组合_市))};
+}
+
 void WindowControls::AppendEntries(std::span<const ListMatches> passes) {
   AppendSomeEntries(passes, {}, std::numeric_limits<std::size_t>::max());
 }

@@ -16,6 +16,13 @@ enum class Combo { 组合_省, 组合_市 };
 
 enum class ResultList { 列表_号池, 列表_全段3A, 列表_全段AABB, 列表_全段ABC, 列表_全段ABAB };
 
+// The integer values of the current items of 组合_省 and 组合_市: the codes a
+// page's request carries; -1 for a box without a current item.
+struct RegionCodes {
+  std::int32_t province = -1;
+  std::int32_t area = -1;
+};
+
 // The matches of one classification pass and the list they go to.
 struct ListMatches {
   ResultList list;
@@ -43,6 +50,11 @@ class WindowControls {
   // Returns the new item's index, -1 on failure.
   virtual int AddComboItem(Combo combo, const Text& text, std::int32_t value) = 0;
   virtual void ClearCombo(Combo combo) = 0;
+
+  // The values of the current items of both combo boxes, as reading the
+  // current selection and then the value of that item of each gives them. A
+  // window may read both in one visit to its own thread.
+  virtual RegionCodes CurrentRegionCodes();
 
   // Returns the new item's index, -1 on failure.
   virtual int AddListItem(ResultList list, const Text& text) = 0;

@@ -99,6 +99,28 @@ TEST_P(WindowControlsTest, ClearingAComboLeavesNoItemAndNoSelection) {
   EXPECT_EQ(Call([&] { return controls().AddComboItem(Combo::组合_市, "x", 1); }), 0);
 }
 
+// The codes a page's request carries, read in one visit: the value of each
+// box's current item, -1 for a box without one; each box its own.
+TEST_P(WindowControlsTest, RegionCodesAreTheValuesOfTheCurrentItems) {
+  const auto codes = [&] {
+    const RegionCodes read = Call([&] { return controls().CurrentRegionCodes(); });
+    return std::pair(read.province, read.area);
+  };
+  EXPECT_EQ(codes(), std::pair(-1, -1));
+  Call([&] {
+    controls().AddComboItem(Combo::组合_省, Ansi("广东省"), 600101);
+    controls().AddComboItem(Combo::组合_省, Ansi("上海市"), 600102);
+    controls().AddComboItem(Combo::组合_市, Ansi("深圳"), 755);
+  });
+  EXPECT_EQ(codes(), std::pair(-1, -1));  // items, none current
+  Call([&] { controls().SetComboSelection(Combo::组合_省, 1); });
+  EXPECT_EQ(codes(), std::pair(600102, -1));
+  Call([&] { controls().SetComboSelection(Combo::组合_市, 0); });
+  EXPECT_EQ(codes(), std::pair(600102, 755));
+  Call([&] { controls().ClearCombo(Combo::组合_省); });
+  EXPECT_EQ(codes(), std::pair(-1, 755));
+}
+
 TEST_P(WindowControlsTest, ListItemsStayInArrivalOrderWithRepeats) {
   const Text entries[] = {Ansi("10000000000|广东省|广州"), Ansi("19999999999|广东省|"),
                           Ansi("10000000000|广东省|广州")};
