@@ -26,6 +26,8 @@ LoggedRequest ParseLine(const QByteArray& line) {
   request.page = content["pageindex"].toInt();
   request.province = content["provincecode"].toString().toStdString();
   request.area = content["areacode"].toString().toStdString();
+  request.body = logged["body"].toString().toStdString();
+  request.connection = logged["connection"].toInt();
   request.fault = logged["fault"].toString().toStdString();
   request.ended = TimeOf(logged["time"].toString());
   return request;

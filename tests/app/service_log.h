@@ -14,6 +14,8 @@ struct LoggedRequest {
   int page = 0;             // pageindex of a page query
   std::string province;     // provincecode as sent
   std::string area;         // areacode as sent
+  std::string body;         // the request body as sent
+  int connection = 0;       // the simulator's number of the connection it came on
   std::string fault;        // empty when the reply went out as the service makes it
   std::chrono::system_clock::time_point ended;  // when the server was done with it
 };
