@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "config/service_host.h"
 #include "service/service.h"
 
 namespace vostrel {
@@ -32,8 +33,12 @@ constexpr char kUsage[] =
     "                       tsv: list TAB number|province|city (default);\n"
     "                       jsonl: {\"list\",\"number\",\"province\",\"city\",\"page\"};\n"
     "                       csv: RFC 4180, CR LF, header list,number,province,city\n"
-    "  --endpoint URL       testing aid: the service at this URL instead of the built-in\n"
-    "                       one; http://host:port alone gets the service's path\n"
+    "  --service-host HOST  the number service's host name, IPv4 address or [IPv6]\n"
+    "                       address; without it $VOSTREL_SERVICE_HOST, else service_host\n"
+    "                       in [service] of $XDG_CONFIG_HOME/vostrel/vostrel.conf\n"
+    "                       (~/.config/...), else the build's default\n"
+    "  --endpoint URL       testing aid: the service at this URL instead; http://host:port\n"
+    "                       alone gets the service's path\n"
     "  --                   ends the options\n"
     "  -h, --help           print this help\n"
     "  --version            print the version\n"
@@ -56,8 +61,8 @@ struct Given {
 };
 
 const std::vector<std::string_view>& ValueOptions() {
-  static const std::vector<std::string_view> names = {"--province", "--city", "--pages", "--format",
-                                                      "--endpoint"};
+  static const std::vector<std::string_view> names = {"--province", "--city",     "--pages",
+                                                      "--format",   "--endpoint", "--service-host"};
   return names;
 }
 
@@ -132,6 +137,10 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
   line.province = value("--province");
   line.city = value("--city");
   line.endpoint = value("--endpoint");
+  line.service_host = value("--service-host");
+  if (!line.endpoint.empty() && !line.service_host.empty()) {
+    return Usage("--endpoint and --service-host do not go together");
+  }
   if (given.list_provinces && given.list_cities) {
     return Usage("--list-provinces and --list-cities do not go together");
   }
@@ -148,7 +157,8 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
     return Usage("--province all takes no --city but all: a city belongs to one province");
   }
   if (given.list_cities) {
-    if (auto error = CheckAllowed(given, "--list-cities", {"--province", "--endpoint"})) {
+    if (auto error =
+            CheckAllowed(given, "--list-cities", {"--province", "--endpoint", "--service-host"})) {
       return *error;
     }
     line.command = Command::kListCities;
@@ -217,8 +227,13 @@ std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::strin
   return Build(given);
 }
 
-Text ServiceUrl(const CommandLine& line) {
-  if (line.endpoint.empty()) return ServiceEndpoint();
+std::variant<Text, Failure> ServiceUrl(const CommandLine& line) {
+  if (line.endpoint.empty()) {
+    auto endpoint = ResolveServiceEndpoint(ProcessHostSources(
+        line.service_host.empty() ? std::nullopt : std::optional(line.service_host)));
+    if (auto* refusal = std::get_if<HostRefusal>(&endpoint)) return Usage(refusal->message);
+    return std::get<Text>(std::move(endpoint));
+  }
   const auto authority = line.endpoint.find("://");
   if (authority != std::string::npos &&
       line.endpoint.find('/', authority + 3) == std::string::npos) {

@@ -25,7 +25,8 @@ struct CommandLine {
   std::string city;      // likewise; empty: the first city that the service lists
   PageRange pages;
   OutputFormat format = OutputFormat::kTsv;
-  std::string endpoint;  // empty: the service endpoint of the build
+  std::string endpoint;      // empty: the endpoint at the service host
+  std::string service_host;  // empty: not given on the command line
 };
 
 // The arguments after the program name.
@@ -34,9 +35,11 @@ std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::strin
 // "A-B" with 1 <= A <= B <= 1000, or "N" for page N alone; decimal digits only.
 std::optional<PageRange> ParsePageRange(std::string_view text);
 
-// The service that a run asks: --endpoint, or the endpoint of the build. A
-// URL that is just "http://host:port" gets the service's own path.
-Text ServiceUrl(const CommandLine& line);
+// The service that a run asks: --endpoint, or the endpoint at the service
+// host (--service-host, the environment, the configuration file, the build),
+// or a usage failure naming a refused setting. A URL that is just
+// "http://host:port" gets the service's own path.
+std::variant<Text, Failure> ServiceUrl(const CommandLine& line);
 
 const char* UsageText();
 

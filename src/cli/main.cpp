@@ -91,7 +91,6 @@ int Run(const std::vector<std::string>& args) {
   const auto parsed = ParseCommandLine(args);
   if (const auto* failure = std::get_if<Failure>(&parsed)) return Fail(*failure);
   const CommandLine& line = std::get<CommandLine>(parsed);
-  const Text endpoint = ServiceUrl(line);
   switch (line.command) {
     case Command::kHelp:
       std::fputs(UsageText(), stdout);
@@ -102,9 +101,13 @@ int Run(const std::vector<std::string>& args) {
     case Command::kListProvinces:
       return ListProvinces();
     case Command::kListCities:
-      return ListCities(line, endpoint);
-    case Command::kScan:
-      return Scan(line, endpoint);
+    case Command::kScan: {
+      // Only the commands that ask the service read its host.
+      const auto endpoint = ServiceUrl(line);
+      if (const auto* failure = std::get_if<Failure>(&endpoint)) return Fail(*failure);
+      const Text& url = std::get<Text>(endpoint);
+      return line.command == Command::kScan ? Scan(line, url) : ListCities(line, url);
+    }
   }
   return static_cast<int>(ExitCode::kUsage);
 }

@@ -69,6 +69,9 @@ TEST(CliCommandLineTest, TellsEachCommandAndEachMistake) {
       {{"--list-cities", "--province=600101", "--endpoint", "http://127.0.0.1:1/x"},
        Command::kListCities},
       {{"--province", "600101"}, Command::kScan},
+      {{"--province", "600101", "--list-cities", "--service-host", "h.example"},
+       Command::kListCities},
+      {{"--province", "600101", "--service-host=h.example"}, Command::kScan},
       {{"--province=600101", "--city=20", "--pages=1-2", "--format=jsonl"}, Command::kScan},
       {{"--province", "1", "--format", "csv", "--pages", "7"}, Command::kScan},
       {{"--province", "1", "--"}, Command::kScan},
@@ -96,6 +99,10 @@ TEST(CliCommandLineTest, TellsEachCommandAndEachMistake) {
       {{"--province", "1", "--list-cities", "--pages", "1-2"}, ExitCode::kUsage},
       {{"--province", "1", "--format", "xml"}, ExitCode::kUsage},
       {{"--city", "20"}, ExitCode::kUsage},
+      {{"--list-provinces", "--service-host", "h.example"}, ExitCode::kUsage},
+      {{"--province", "1", "--service-host", "h.example", "--endpoint", "http://127.0.0.1:1"},
+       ExitCode::kUsage},
+      {{"--province", "1", "--service-host", ""}, ExitCode::kUsage},
       {{"--province", "1", "--pages", "2-1"}, ExitCode::kBadPageRange},
       {{"--province", "1", "--pages", "1-1001"}, ExitCode::kBadPageRange},
   };
@@ -142,7 +149,7 @@ TEST(CliCommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
   const auto url = [](std::string endpoint) {
     CommandLine line;
     line.endpoint = std::move(endpoint);
-    return ServiceUrl(line);
+    return std::get<Text>(ServiceUrl(line));
   };
   EXPECT_EQ(url(""), ServiceEndpoint());
   EXPECT_EQ(url("http://127.0.0.1:4321"), std::string("http://127.0.0.1:4321") + kServicePath);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 #include "child_process.h"
 #include "loopback_service.h"
 #include "number-service/inventory.h"
+#include "scoped_variable.h"
 #include "simulator.h"
 #include "vostrel_version.h"
 #include "window_reference.h"
@@ -413,6 +415,125 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
     EXPECT_EQ(run.out, "") << shown;
   }
+}
+
+// The simulator on the service's own port of a loopback address that is not
+// the build's default: 127.0.0.2, or the next one where the port is free.
+struct HostedSimulator {
+  std::string host;
+  std::string log_path;
+  std::unique_ptr<Simulator> simulator;
+};
+
+HostedSimulator SimulatorOnServicePort(const std::string& log_name) {
+  const std::string log_path = ::testing::TempDir() + log_name;
+  for (int last = 2; last < 32; ++last) {
+    const std::string host = "127.0.0." + std::to_string(last);
+    std::remove(log_path.c_str());
+    try {
+      return {host, log_path,
+              std::make_unique<Simulator>(std::vector<std::string>{
+                  "--host", host, "--port", std::to_string(kServicePort), "--log", log_path})};
+    } catch (const std::runtime_error&) {
+      // The port is taken there: another test program has it.
+    }
+  }
+  throw std::runtime_error("no loopback address with the service port free");
+}
+
+// A configuration folder holding vostrel/vostrel.conf with `content`.
+std::string ConfigHome(const std::string& name, const std::string& content) {
+  const std::filesystem::path home = ::testing::TempDir() + name;
+  std::filesystem::create_directories(home / "vostrel");
+  std::ofstream(home / "vostrel" / "vostrel.conf") << content;
+  return home.string();
+}
+
+// Where a run of vostrel-scan finds its service host; a source left out
+// stays as the test suite sets it (no variable, a folder without the file).
+struct HostSetting {
+  std::optional<std::string> option = {};
+  std::optional<std::string> environment = {};
+  std::optional<std::string> config_home = {};
+};
+
+Finished ScanWith(const HostSetting& setting, std::vector<std::string> args) {
+  std::optional<ScopedVariable> environment;
+  std::optional<ScopedVariable> config_home;
+  if (setting.environment)
+    environment.emplace("VOSTREL_SERVICE_HOST", setting.environment->c_str());
+  if (setting.config_home) config_home.emplace("XDG_CONFIG_HOME", setting.config_home->c_str());
+  if (setting.option) args.insert(args.end(), {"--service-host", *setting.option});
+  return Scan(args);
+}
+
+TEST(CliServiceHostTest, ReachesTheHostOfEachSource) {
+  const HostedSimulator service = SimulatorOnServicePort("cli_service_host.log");
+  const HostSetting settings[] = {
+      {.option = service.host},
+      {.environment = service.host},
+      {.config_home =
+           ConfigHome("cli_service_host_file", "[service]\nservice_host = " + service.host + "\n")},
+  };
+  for (std::size_t i = 0; i < std::size(settings); ++i) {
+    const Finished run = ScanWith(settings[i], {"--province", "广东省", "--pages", "7-7"});
+    EXPECT_EQ(run.exit_code, 0) << "source " << i << ": " << run.err;
+    EXPECT_FALSE(run.out.empty()) << "source " << i;
+    EXPECT_EQ(LoggedPages(service.log_path), std::vector<int>(i + 1, 7)) << "source " << i;
+  }
+
+  // Other errors name the endpoint at the host that was chosen.
+  const Finished unreachable =
+      ScanWith({.option = "127.255.0.254"}, {"--province", "广东省", "--list-cities"});
+  EXPECT_EQ(unreachable.exit_code, 6) << unreachable.err;
+  EXPECT_NE(unreachable.err.find("cannot reach the number service at http://127.255.0.254:9092" +
+                                 std::string(kServicePath)),
+            std::string::npos)
+      << unreachable.err;
+}
+
+TEST(CliServiceHostTest, RefusesAnythingButAHostAndAsksNothing) {
+  const HostedSimulator service = SimulatorOnServicePort("cli_service_host_refused.log");
+  const std::string& host = service.host;
+  const std::string long_name = std::string(63, 'a') + '.' + std::string(63, 'b') + '.' +
+                                std::string(63, 'c') + '.' + std::string(62, 'd') + 'e';
+  // Without the check this one would reach the simulator: the service's path,
+  // then a query that swallows the rest of the endpoint.
+  const std::string path = host + ":" + std::to_string(kServicePort) + kServicePath + "?";
+  const std::string bad_file =
+      ConfigHome("cli_bad_service_host_file", "[service]\nservice_host=" + host + ":9092\n");
+  const std::string broken_file = ConfigHome("cli_broken_config_file", "[service\n");
+  struct Case {
+    HostSetting setting;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{.option = path}, "service host \"" + path + "\" from --service-host is not a host name"},
+      {{.environment = "http://" + host},
+       "service host \"http://" + host + "\" from VOSTREL_SERVICE_HOST"},
+      {{.option = host + ":9092", .environment = host},
+       "service host \"" + host + ":9092\" from --service-host"},
+      {{.option = host + " "}, "service host \"" + host + " \" from --service-host"},
+      {{.option = host + "\n"}, "service host \"" + host + "\\n\" from --service-host"},
+      {{.environment = ""}, "service host \"\" from VOSTREL_SERVICE_HOST"},
+      {{.option = long_name}, "service host \"" + long_name + "\" from --service-host"},
+      {{.config_home = bad_file},
+       "service host \"" + host + ":9092\" from service_host in [service] of " + bad_file +
+           "/vostrel/vostrel.conf"},
+      {{.config_home = broken_file},
+       "configuration file " + broken_file + "/vostrel/vostrel.conf is not a valid INI file"},
+  };
+  for (const Case& c : cases) {
+    const Finished run = ScanWith(c.setting, {"--province", "广东省", "--pages", "1-1"});
+    EXPECT_EQ(run.exit_code, 2) << c.message << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with("vostrel-scan: " + c.message)) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  // The province table needs no service, so no host either.
+  EXPECT_EQ(ScanWith({.environment = "bad host"}, {"--list-provinces"}).exit_code, 0);
+
+  std::ifstream log(service.log_path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "");
 }
 
 TEST(CliProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {

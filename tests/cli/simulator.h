@@ -18,7 +18,8 @@ namespace vostrel::testing {
 class Simulator {
  public:
   explicit Simulator(std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--port", "0"});
+    // A port given among `options` comes later and wins.
+    options.insert(options.begin(), {"--port", "0"});
     process_ = std::make_unique<ChildProcess>(VOSTREL_NUMBER_SERVICE_BINARY, options);
     const std::optional<std::string> line = process_->ReadLine(std::chrono::seconds(30));
     const std::string prefix = "listening on ";

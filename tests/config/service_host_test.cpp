@@ -11,12 +11,14 @@
 #include <string>
 #include <variant>
 
+#include "scoped_variable.h"
 #include "service/service.h"
 
 namespace vostrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScopedVariable;
 
 std::string Endpoint(const std::string& host) { return "http://" + host + ":9092" + kServicePath; }
 
@@ -186,20 +188,6 @@ TEST(ServiceHostTest, TakesOnlyAHostNameOrAnAddress) {
   };
   for (const Case& c : cases) EXPECT_EQ(IsServiceHost(c.host), c.taken) << '"' << c.host << '"';
 }
-
-// Sets or clears one environment variable for the scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(ServiceHostTest, FindsTheSourcesOfTheProcess) {
   struct Case {
