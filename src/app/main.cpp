@@ -8,8 +8,8 @@
 #include "app/bindings.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
+#include "app/service_choice.h"
 #include "scan/scan_control.h"
-#include "service/service.h"
 
 int main(int argc, char* argv[]) {
   // Answered before QApplication, which would need a display.
@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   vostrel::LoadQtTranslations(app);
   vostrel::SetApplicationIdentity();
   vostrel::MainWindow window;
-  const vostrel::Text& endpoint = vostrel::ServiceEndpoint();
+  const vostrel::Text endpoint = vostrel::ChooseServiceEndpoint(vostrel::ProcessHostSources());
   vostrel::ScanControl scans(window, endpoint);
   vostrel::BindEvents(window, scans, endpoint);
   window.show();

@@ -16,7 +16,4 @@ inline constexpr char kSessionId[] = "7b52c09e4f61a3d8c2e07b95f4a16d2c";
 // "http://<host>:9092/wapclient/douyuCard.do"
 Text ServiceEndpoint(std::string_view host);
 
-// The endpoint at the build's default host.
-const Text& ServiceEndpoint();
-
 }  // namespace vostrel

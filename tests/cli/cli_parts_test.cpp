@@ -9,8 +9,9 @@
 
 #include "cli/command_line.h"
 #include "cli/entry_format.h"
-#include "controls/memory_controls.h"
 #include "cli/region_choice.h"
+#include "config/service_host.h"
+#include "controls/memory_controls.h"
 #include "region/province_table.h"
 #include "service/service.h"
 #include "textutil/codepage.h"
@@ -151,7 +152,7 @@ TEST(CliCommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
     line.endpoint = std::move(endpoint);
     return std::get<Text>(ServiceUrl(line));
   };
-  EXPECT_EQ(url(""), ServiceEndpoint());
+  EXPECT_EQ(url(""), ServiceEndpoint(kBuildServiceHost));
   EXPECT_EQ(url("http://127.0.0.1:4321"), std::string("http://127.0.0.1:4321") + kServicePath);
   EXPECT_EQ(url("http://127.0.0.1:4321/other/path"), "http://127.0.0.1:4321/other/path");
   EXPECT_EQ(url("http://127.0.0.1:4321/"), "http://127.0.0.1:4321/");
