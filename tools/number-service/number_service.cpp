@@ -1,5 +1,7 @@
 #include "number_service.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +42,11 @@ class Listener : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override {
+    // A reply goes out in a few writes (head, body); held back until the
+    // client acknowledges the first, a kept connection would wait for the
+    // client's delayed acknowledgement on every reply.
+    int no_delay = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
     Connection connection(sock, ++connections_, stop_);
     current_connection = &connection;
     bool ok = true;
