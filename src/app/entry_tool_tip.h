@@ -13,9 +13,6 @@ class EntryToolTip final : public QObject {
   // Watches the view's viewport for as long as the view lives.
   explicit EntryToolTip(QAbstractItemView* view);
 
-  // A row paints no more than this many characters of its entry.
-  static constexpr qsizetype kShownCharacters = 256;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

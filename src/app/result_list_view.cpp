@@ -23,11 +23,10 @@ class ShownStartDelegate final : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (option->text.size() > kShownCharacters) option->text.truncate(kShownCharacters);
+    if (option->text.size() > ResultListView::kShownCharacters) {
+      option->text.truncate(ResultListView::kShownCharacters);
+    }
   }
-
- private:
-  static constexpr qsizetype kShownCharacters = 256;
 };
 
 }  // namespace
