@@ -2,18 +2,23 @@
 openbox against the simulator: the window thread paints the five lists as
 they fill, page after page, while the worker pauses, asks and sorts.
 
-Usage: gui_scan_bench.py VOSTREL SIMULATOR
+Usage: gui_scan_bench.py VOSTREL SIMULATOR [LATENCY_BENCH]
 Prints "gui_scan_cpu_percent: N", the program's processor time over the
-wall time of five seconds of a scan.
+wall time of five seconds of a scan, and "gui_scan_xserver_cpu_percent: N",
+the X server's over the same time. With LATENCY_BENCH (the program
+vostrel-bench-gui-latency) it then runs that in the same X session against the
+same simulator: how soon the newest entries show, and the window thread's
+longest gap between events.
 """
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from window_session import WindowSession, isolate_network  # noqa: E402
+from window_session import SERVICE_PORT, WindowSession, isolate_network  # noqa: E402
 
 START_BUTTON = (23 + 113 // 2, 346 + 176 + 32 // 2)  # 按钮_开始 in the client area
 MEASURED_SECONDS = 5.0
@@ -25,23 +30,31 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def main(vostrel, simulator):
+def main(vostrel, simulator, latency_bench=None):
     with tempfile.TemporaryDirectory(prefix="vostrel-gui-bench-") as artifacts, \
             WindowSession(vostrel, simulator, artifacts=artifacts) as session:
         session.launch()
         time.sleep(1.0)  # start-up and the city lookup are done
         session.click(*START_BUTTON)
         time.sleep(1.0)  # the lists have filled past their visible rows
-        pid = session.app.pid
+        pid, xserver = session.app.pid, session.processes[0].pid
         cpu_before, wall_before = cpu_seconds(pid), time.monotonic()
+        xserver_before = cpu_seconds(xserver)
         time.sleep(MEASURED_SECONDS)
         cpu = cpu_seconds(pid) - cpu_before
+        xserver_cpu = cpu_seconds(xserver) - xserver_before
         wall = time.monotonic() - wall_before
         session.close_window()
-    print(f"gui scan: {MEASURED_SECONDS:.0f} s of a scan in the real window under Xvfb")
-    print(f"gui_scan_cpu_percent: {100 * cpu / wall:.1f}")
+        print(f"gui scan: {MEASURED_SECONDS:.0f} s of a scan in the real window under Xvfb")
+        print(f"gui_scan_cpu_percent: {100 * cpu / wall:.1f}")
+        print(f"gui_scan_xserver_cpu_percent: {100 * xserver_cpu / wall:.1f}")
+        sys.stdout.flush()
+        if latency_bench:
+            endpoint = f"http://127.0.0.1:{SERVICE_PORT}/wapclient/douyuCard.do"
+            subprocess.run([latency_bench, endpoint, str(int(MEASURED_SECONDS))],
+                           env=session.env, check=True)
 
 
 if __name__ == "__main__":
     isolate_network()
-    main(*sys.argv[1:3])
+    main(*sys.argv[1:4])
