@@ -38,7 +38,7 @@ void Echo(RawConnection& connection, bool announce_close = false) {
 
 WebRequestOptions Post(const Text& body) {
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_text = body;
   return options;
 }

@@ -129,7 +129,7 @@ struct Reply {
 Reply Post(const Text& url, const Text& body, const Text& proxy = {}) {
   Reply reply;
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_text = body;
   options.status = &reply.status;
   options.proxy = proxy;
@@ -270,12 +270,22 @@ TEST_P(NoProxyTest, MatchingHostGoesDirect) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoProxyTest,
-    testing::Values(NoProxyCase{"LowerCase", "no_proxy", "127.0.0.1", true},
-                    NoProxyCase{"UpperCaseInList", "NO_PROXY", "example.invalid, 127.0.0.1", true},
-                    NoProxyCase{"OtherHostOnly", "no_proxy", "example.invalid", false}),
-    [](const testing::TestParamInfo<NoProxyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, NoProxyTest,
+                         testing::Values(NoProxyCase{.name = "LowerCase",
+                                                     .variable = "no_proxy",
+                                                     .value = "127.0.0.1",
+                                                     .bypassed = true},
+                                         NoProxyCase{.name = "UpperCaseInList",
+                                                     .variable = "NO_PROXY",
+                                                     .value = "example.invalid, 127.0.0.1",
+                                                     .bypassed = true},
+                                         NoProxyCase{.name = "OtherHostOnly",
+                                                     .variable = "no_proxy",
+                                                     .value = "example.invalid",
+                                                     .bypassed = false}),
+                         [](const testing::TestParamInfo<NoProxyCase>& info) {
+                           return info.param.name;
+                         });
 
 // The named proxy serves the request although the environment names another
 // and exempts the host.

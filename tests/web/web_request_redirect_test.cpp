@@ -241,16 +241,45 @@ TEST_P(RedirectMethodTest, NextRequestAsLibcurlMakesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RedirectMethodTest,
-    testing::Values(MethodCase{"PostMovedPermanently", 1, 301, "GET /next HTTP/1.1", std::nullopt},
-                    MethodCase{"PostFound", 1, 302, "GET /next HTTP/1.1", std::nullopt},
-                    MethodCase{"PostSeeOther", 1, 303, "GET /next HTTP/1.1", std::nullopt},
-                    MethodCase{"PostTemporary", 1, 307, "POST /next HTTP/1.1", "b=2"},
-                    MethodCase{"PostPermanent", 1, 308, "POST /next HTTP/1.1", "b=2"},
-                    MethodCase{"GetWithBodyFound", 0, 302, "GET /next HTTP/1.1", std::nullopt},
-                    MethodCase{"HeadSeeOther", 2, 303, "HEAD /next HTTP/1.1", std::nullopt}),
-    [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectMethodTest,
+                         testing::Values(MethodCase{.name = "PostMovedPermanently",
+                                                    .method = kMethodPost,
+                                                    .status = 301,
+                                                    .next_line = "GET /next HTTP/1.1",
+                                                    .next_body = std::nullopt},
+                                         MethodCase{.name = "PostFound",
+                                                    .method = kMethodPost,
+                                                    .status = 302,
+                                                    .next_line = "GET /next HTTP/1.1",
+                                                    .next_body = std::nullopt},
+                                         MethodCase{.name = "PostSeeOther",
+                                                    .method = kMethodPost,
+                                                    .status = 303,
+                                                    .next_line = "GET /next HTTP/1.1",
+                                                    .next_body = std::nullopt},
+                                         MethodCase{.name = "PostTemporary",
+                                                    .method = kMethodPost,
+                                                    .status = 307,
+                                                    .next_line = "POST /next HTTP/1.1",
+                                                    .next_body = "b=2"},
+                                         MethodCase{.name = "PostPermanent",
+                                                    .method = kMethodPost,
+                                                    .status = 308,
+                                                    .next_line = "POST /next HTTP/1.1",
+                                                    .next_body = "b=2"},
+                                         MethodCase{.name = "GetWithBodyFound",
+                                                    .method = kMethodGet,
+                                                    .status = 302,
+                                                    .next_line = "GET /next HTTP/1.1",
+                                                    .next_body = std::nullopt},
+                                         MethodCase{.name = "HeadSeeOther",
+                                                    .method = kMethodHead,
+                                                    .status = 303,
+                                                    .next_line = "HEAD /next HTTP/1.1",
+                                                    .next_body = std::nullopt}),
+                         [](const testing::TestParamInfo<MethodCase>& info) {
+                           return info.param.name;
+                         });
 
 // Another origin gets neither the caller's cookie nor its credentials.
 TEST(RedirectOriginTest, CookieAndAuthorizationStayWithTheFirstOrigin) {

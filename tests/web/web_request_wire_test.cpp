@@ -148,7 +148,7 @@ TEST_P(HeaderNameTest, SendsOnlyTokenNames) {
   const std::string url = server.Url("/h");
   Text headers = c.line;
   WebRequestOptions options;
-  options.method = 1;
+  options.method = kMethodPost;
   options.body_text = "{}";
   options.headers = &headers;
 
@@ -267,10 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "POST /m HTTP/1.1",
                    std::string("b\0y", 3),
                    "ok"},
+        MethodCase{"HeadSendsAndReadsNoBody",
+                   kMethodHead,
+                   "ignored",
+                   {},
+                   "HEAD /m HTTP/1.1",
+                   std::nullopt,
+                   ""},
         MethodCase{
-            "HeadSendsAndReadsNoBody", kMethodHead, "ignored", {}, "HEAD /m HTTP/1.1", std::nullopt, ""},
-        MethodCase{"AboveRangeIsGet", kMethodHead + 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
-        MethodCase{"BelowRangeIsGet", kMethodGet - 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+            "AboveRangeIsGet", kMethodHead + 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
+        MethodCase{
+            "BelowRangeIsGet", kMethodGet - 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
         // A GET keeps the body it was given.
         MethodCase{"GetWithBody", kMethodGet, "q=1", {}, "GET /m HTTP/1.1", "q=1", "ok"}),
     [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
