@@ -125,9 +125,9 @@ TEST_F(ResultListsTest, MenuOffersCopyCopyAllAndExportInThisOrder) {
 
 struct EnabledCase {
   const char* name;
-  bool this_list_filled;
-  bool other_list_filled;
-  bool entry_selected;
+  bool this_list_filled = false;
+  bool other_list_filled = false;
+  bool entry_selected = false;
   bool copy, copy_all, export_all;  // enabled
 };
 
