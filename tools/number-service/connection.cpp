@@ -46,7 +46,7 @@ bool StopSignal::raised() const {
   return raised_;
 }
 
-bool StopSignal::WaitFor(milliseconds span) {
+bool StopSignal::WaitFor(std::chrono::steady_clock::duration span) {
   std::unique_lock lock(mutex_);
   return !changed_.wait_for(lock, span, [this] { return raised_; });
 }
@@ -128,8 +128,10 @@ bool Connection::Idle(milliseconds span) {
   for (auto now = std::chrono::steady_clock::now(); now < deadline;
        now = std::chrono::steady_clock::now()) {
     if (PeerGone()) return false;
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - now);
-    if (!stop_.WaitFor(std::min(left + milliseconds{1}, kSlice))) return false;
+    // To the deadline itself, not a whole millisecond past it: a modelled
+    // round trip is waited for as long as it lasts.
+    const std::chrono::steady_clock::duration left = deadline - now;
+    if (!stop_.WaitFor(std::min<std::chrono::steady_clock::duration>(left, kSlice))) return false;
   }
   return !stop_.raised() && !PeerGone();
 }

@@ -18,7 +18,7 @@ class StopSignal {
   void Raise();
   bool raised() const;
   // Waits up to `span`; false when the signal was raised.
-  bool WaitFor(std::chrono::milliseconds span);
+  bool WaitFor(std::chrono::steady_clock::duration span);
 
  private:
   mutable std::mutex mutex_;
