@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                        .options = {"--keepalive-max", "3"},
                        .connections = [](std::size_t pages) { return (pages + 2) / 3; }},
         // Closed when idle for 5 ms, which the pause between two pages outlasts.
-        ConnectionCase{.name = "ClosedWhenIdle", .options = {"--idle-close-ms", "5"}}),
+        ConnectionCase{
+            .name = "ClosedWhenIdle", .options = {"--idle-close-ms", "5"}, .connections = nullptr}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(KeptConnectionScanTest, StoppedAfterSomePagesEachListShowsItsNewestEntrySelected) {
