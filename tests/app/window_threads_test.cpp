@@ -42,7 +42,7 @@ bool ReturnsWithoutTheWindowThread(std::future<Result>& result) {
 using WindowThreadsTest = WindowTest;
 
 TEST_F(WindowThreadsTest, BatchOfPassesMatchesTheOneByOneVersionInOneVisit) {
-  testing::FakeControls reference;
+  test::FakeControls reference;
   reference.SetItems(Combo::组合_省, {{Utf8ToAnsi("广东省"), 600101}}, 0);
   window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
   window_->SetComboSelection(Combo::组合_省, 0);

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace vostrel::testing {
+namespace vostrel::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -183,4 +183,4 @@ Finished RunProgram(const std::string& program, const std::vector<std::string>& 
   return ChildProcess(program, args, streams).Finish(limit);
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

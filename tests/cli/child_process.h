@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 struct Finished {
   int exit_code = -1;  // -1 when it did not exit by itself
@@ -65,4 +65,4 @@ Finished RunProgram(const std::string& program, const std::vector<std::string>& 
                     const Streams& streams = {},
                     std::chrono::milliseconds limit = std::chrono::seconds(120));
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

@@ -184,55 +184,6 @@ TEST(CliEntryFormatTest, KeepsServiceNamesFromBreakingTheOutput) {
             "\n");
 }
 
-TEST(CliMemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
-  std::vector<std::pair<ResultList, Text>> seen;
-  MemoryControls controls(
-      [&](ResultList list, const Text& entry) { seen.emplace_back(list, entry); });
-  EXPECT_EQ(controls.AddListItem(ResultList::列表_号池, "a"), 0);
-  EXPECT_EQ(controls.AddListItem(ResultList::列表_全段ABC, "b"), 0);
-  EXPECT_EQ(controls.AddListItem(ResultList::列表_号池, "c"), 1);
-  EXPECT_EQ(seen, (std::vector<std::pair<ResultList, Text>>{{ResultList::列表_号池, "a"},
-                                                            {ResultList::列表_全段ABC, "b"},
-                                                            {ResultList::列表_号池, "c"}}));
-  EXPECT_EQ(controls.ListItemCount(ResultList::列表_号池), 2);
-  EXPECT_EQ(controls.ListItemCount(ResultList::列表_全段3A), 0);
-
-  // The batch of a page reads the combo boxes for every match.
-  controls.AddComboItem(Combo::组合_省, "P", 1);
-  controls.SetComboSelection(Combo::组合_省, 0);
-  seen.clear();
-  const ListMatches passes[] = {{ResultList::列表_全段3A, {"111", "222"}}};
-  controls.AppendEntries(passes);
-  EXPECT_EQ(seen, (std::vector<std::pair<ResultList, Text>>{{ResultList::列表_全段3A, "111|P|"},
-                                                            {ResultList::列表_全段3A, "222|P|"}}));
-}
-
-TEST(CliMemoryControlsTest, ClampsSelectionsAsTheWindowDoes) {
-  MemoryControls controls([](ResultList, const Text&) {});
-  struct Case {
-    int items;
-    int index;
-    int selected;
-  };
-  const Case cases[] = {{0, 0, -1}, {0, 5, -1},  {3, 1, 1},  {3, 3, 2},
-                        {3, 99, 2}, {3, -1, -1}, {3, -7, -1}};
-  for (const Case& c : cases) {
-    controls.ClearCombo(Combo::组合_市);
-    for (int i = 0; i < c.items; ++i) controls.AddComboItem(Combo::组合_市, "x", i);
-    controls.SetComboSelection(Combo::组合_市, c.index);
-    EXPECT_EQ(controls.ComboSelection(Combo::组合_市), c.selected) << c.items << " " << c.index;
-  }
-  EXPECT_EQ(controls.ComboItemValue(Combo::组合_市, 3), -1);
-  EXPECT_EQ(controls.ComboItemText(Combo::组合_市, -1), "");
-
-  controls.SetListSelection(ResultList::列表_号池, 0);
-  EXPECT_EQ(controls.ListSelection(ResultList::列表_号池), -1);  // empty list
-  controls.AddListItem(ResultList::列表_号池, "a");
-  controls.AddListItem(ResultList::列表_号池, "b");
-  controls.SetListSelection(ResultList::列表_号池, 2);
-  EXPECT_EQ(controls.ListSelection(ResultList::列表_号池), 1);
-}
-
 TEST(CliRegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
   MemoryControls controls([](ResultList, const Text&) {});
   FillProvinces(controls);

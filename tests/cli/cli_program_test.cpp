@@ -24,7 +24,7 @@
 #include "vostrel_version.h"
 #include "window_reference.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -773,4 +773,4 @@ TEST(CliEveryProvinceTest, SkipsProvincesWithoutCities) {
 }
 
 }  // namespace
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

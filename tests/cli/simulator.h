@@ -13,7 +13,7 @@
 #include "child_process.h"
 #include "service/service.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 class Simulator {
  public:
@@ -44,4 +44,4 @@ class Simulator {
   std::string endpoint_;
 };
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

@@ -14,7 +14,7 @@
 #include "region/province_table.h"
 #include "textutil/codepage.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 namespace {
 
 constexpr std::chrono::seconds kHangLimit{120};
@@ -104,4 +104,4 @@ std::array<std::vector<std::string>, 5> WindowLists(const std::string& endpoint,
   return lists;
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

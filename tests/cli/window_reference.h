@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "scan/scan_worker.h"
 #include "controls/window_controls.h"
+#include "scan/scan_worker.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 struct Region {
   std::string province;  // UTF-8 names
@@ -34,4 +34,4 @@ std::vector<ListedEntry> AppendedEntries(const std::string& endpoint, const Regi
 std::array<std::vector<std::string>, 5> WindowLists(const std::string& endpoint,
                                                     const Region& region, PageRange pages);
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

@@ -18,7 +18,7 @@ namespace vostrel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedVariable;
+using test::ScopedVariable;
 
 std::string Endpoint(const std::string& host) { return "http://" + host + ":9092" + kServicePath; }
 

@@ -20,9 +20,9 @@ namespace vostrel {
 namespace {
 
 using namespace std::string_literals;
-using testing::ComboItem;
-using testing::FakeControls;
-using testing::LoopbackService;
+using test::ComboItem;
+using test::FakeControls;
+using test::LoopbackService;
 
 std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
@@ -61,7 +61,7 @@ TEST_F(CityLookupTest, PostsTheTemplateWithTheSelectedProvinceCode) {
 
     const auto requests = service_.requests();
     ASSERT_EQ(requests.size(), before + 1);
-    const testing::ReceivedRequest& sent = requests.back();
+    const test::ReceivedRequest& sent = requests.back();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, kServicePath);
     EXPECT_EQ(sent.content_type, "application/x-www-form-urlencoded");

@@ -13,9 +13,9 @@
 namespace vostrel {
 namespace {
 
-using testing::ComboItem;
-using testing::FakeControls;
-using testing::LoopbackService;
+using test::ComboItem;
+using test::FakeControls;
+using test::LoopbackService;
 
 struct Row {
   std::u8string_view name;

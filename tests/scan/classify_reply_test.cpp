@@ -12,8 +12,8 @@
 namespace vostrel {
 namespace {
 
-using testing::ComboItem;
-using testing::FakeControls;
+using test::ComboItem;
+using test::FakeControls;
 
 constexpr std::array<ResultList, 5> kLists = {ResultList::列表_号池, ResultList::列表_全段3A,
                                               ResultList::列表_全段AABB, ResultList::列表_全段ABC,

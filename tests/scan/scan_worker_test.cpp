@@ -13,10 +13,10 @@
 namespace vostrel {
 namespace {
 
-using testing::FakeControls;
-using testing::LoopbackService;
-using testing::PageOf;
-using testing::ReceivedRequest;
+using test::FakeControls;
+using test::LoopbackService;
+using test::PageOf;
+using test::ReceivedRequest;
 
 // One pool number per page, made from the page: 1 followed by the page
 // number in ten digits.

@@ -11,7 +11,7 @@
 
 #include "controls/memory_controls.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 struct ComboItem {
   Text text;
@@ -100,4 +100,4 @@ class FakeControls : public WindowControls {
   }};
 };
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

@@ -7,7 +7,7 @@
 
 #include "service/service.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 int PageOf(const std::string& body) {
   constexpr std::string_view kField = R"("pageindex":)";
@@ -75,4 +75,4 @@ void LoopbackService::Handle(const httplib::Request& request, httplib::Response&
   response.set_content(responder ? responder(received) : std::string{}, "application/json");
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

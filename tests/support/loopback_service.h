@@ -13,7 +13,7 @@
 
 #include "textutil/text.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 struct ReceivedRequest {
   std::string method;
@@ -54,4 +54,4 @@ class LoopbackService {
   std::vector<ReceivedRequest> requests_;
 };
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

@@ -1,6 +1,6 @@
 // One QApplication for the whole test program, made on the main thread
-// before the first test runs. Test programs that drive the window list this
-// file among their sources (a static library would drop its registration).
+// before the first test runs. Test programs that drive the window link the
+// object library vostrel_qt_test_application.
 #include <gtest/gtest.h>
 
 #include <QApplication>

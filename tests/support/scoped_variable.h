@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 class ScopedVariable {
  public:
@@ -25,4 +25,4 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

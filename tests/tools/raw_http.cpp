@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace vostrel::sim::test {
+namespace vostrel::test {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string BodyOf(const std::string& reply) {
   return end == std::string::npos ? std::string() : reply.substr(end + 4);
 }
 
-}  // namespace vostrel::sim::test
+}  // namespace vostrel::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vostrel::sim::test {
+namespace vostrel::test {
 
 struct RawReply {
   std::string bytes;    // everything received, in order
@@ -49,4 +49,4 @@ std::string PostRequest(const std::string& body, const std::vector<std::string>&
 // The part after the blank line that ends the head; empty when there is none.
 std::string BodyOf(const std::string& reply);
 
-}  // namespace vostrel::sim::test
+}  // namespace vostrel::test

@@ -10,29 +10,29 @@
 
 #include "number-service/number_service.h"
 
-namespace vostrel::sim::test {
+namespace vostrel::test {
 
 class RunningService {
  public:
-  explicit RunningService(ServiceOptions options = {}) {
+  explicit RunningService(sim::ServiceOptions options = {}) {
     options.port = 0;
-    service_ = std::make_unique<NumberService>(options);
+    service_ = std::make_unique<sim::NumberService>(options);
     std::string error;
     if (!service_->Start(error)) throw std::runtime_error(error);
   }
 
   int port() const { return service_->port(); }
-  NumberService& service() { return *service_; }
+  sim::NumberService& service() { return *service_; }
 
   // A client with the given read timeout; the library's defaults otherwise.
   std::unique_ptr<httplib::Client> Client(int read_timeout_ms = 5000) const {
-    auto client = std::make_unique<httplib::Client>(kServiceHost, port());
+    auto client = std::make_unique<httplib::Client>(sim::kServiceHost, port());
     client->set_read_timeout(read_timeout_ms / 1000, (read_timeout_ms % 1000) * 1000);
     return client;
   }
 
  private:
-  std::unique_ptr<NumberService> service_;
+  std::unique_ptr<sim::NumberService> service_;
 };
 
 inline std::string CityBody(const std::string& province) {
@@ -46,4 +46,4 @@ inline std::string PageBody(const std::string& province, const std::string& area
          R"(","areacode":")" + area + R"(","islast":"1"}})";
 }
 
-}  // namespace vostrel::sim::test
+}  // namespace vostrel::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vostrel::sim::test {
+namespace vostrel::test {
 
 // Every non-overlapping match, left to right, as a global regex search gives them.
 inline std::vector<std::string> AllMatches(const std::string& text, const std::regex& pattern) {
@@ -30,4 +30,4 @@ inline std::string PercentDecode(const std::string& text) {
   return decoded;
 }
 
-}  // namespace vostrel::sim::test
+}  // namespace vostrel::test

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace vostrel::testing_support {
+namespace vostrel::test {
 namespace {
 
 // A client that sends nothing for this long is given up on.
@@ -184,4 +184,4 @@ std::string RequestHead(const std::string& request) {
   return end == std::string::npos ? request : request.substr(0, end + 2);
 }
 
-}  // namespace vostrel::testing_support
+}  // namespace vostrel::test

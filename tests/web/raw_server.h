@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace vostrel::testing_support {
+namespace vostrel::test {
 
 class RawConnection;
 
@@ -103,4 +103,4 @@ class RawConnection {
 // The head of a raw request: its lines up to the blank line, CR LF kept.
 std::string RequestHead(const std::string& request);
 
-}  // namespace vostrel::testing_support
+}  // namespace vostrel::test

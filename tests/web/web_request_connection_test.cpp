@@ -16,9 +16,9 @@
 namespace vostrel {
 namespace {
 
-using testing_support::RawConnection;
-using testing_support::RawServer;
-using testing_support::RequestHead;
+using test::RawConnection;
+using test::RawServer;
+using test::RequestHead;
 
 // Bounds a wait for the server's side of an event that should already have
 // happened; only reached when it never does.

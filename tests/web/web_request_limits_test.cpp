@@ -21,8 +21,8 @@
 namespace vostrel {
 namespace {
 
-using testing_support::RawConnection;
-using testing_support::RawServer;
+using test::RawConnection;
+using test::RawServer;
 using Clock = std::chrono::steady_clock;
 
 // Bounds a case that gives up after a timeout, so that it fails instead of

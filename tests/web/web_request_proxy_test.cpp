@@ -30,9 +30,9 @@ extern char** environ;
 namespace vostrel {
 namespace {
 
-using testing_support::RawConnection;
-using testing_support::RawServer;
-using testing_support::RequestHead;
+using test::RawConnection;
+using test::RawServer;
+using test::RequestHead;
 
 // A port on 127.0.0.1 that nothing listens on (until someone takes it).
 int FreePort() {

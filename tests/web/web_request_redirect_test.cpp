@@ -21,9 +21,9 @@
 namespace vostrel {
 namespace {
 
-using testing_support::RawConnection;
-using testing_support::RawServer;
-using testing_support::RequestHead;
+using test::RawConnection;
+using test::RawServer;
+using test::RequestHead;
 
 std::string RequestLine(const std::string& request) {
   return request.substr(0, request.find("\r\n"));

@@ -16,9 +16,9 @@
 namespace vostrel {
 namespace {
 
-using testing_support::RawConnection;
-using testing_support::RawServer;
-using testing_support::RequestHead;
+using test::RawConnection;
+using test::RawServer;
+using test::RequestHead;
 
 // A cpp-httplib server on an ephemeral port of 127.0.0.1 with the routes the
 // cases need.

@@ -13,9 +13,9 @@
 namespace vostrel {
 namespace {
 
-using testing_support::RawConnection;
-using testing_support::RawServer;
-using testing_support::RequestHead;
+using test::RawConnection;
+using test::RawServer;
+using test::RequestHead;
 
 constexpr char kUserAgent[] = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 constexpr char kContentType[] = "Content-Type: application/x-www-form-urlencoded";
