@@ -42,7 +42,7 @@ Failure NoCities(MemoryControls& controls, const Text& endpoint, int status) {
 
 }  // namespace
 
-int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted) {
+int ComboIndexOf(MemoryControls& controls, Combo combo, std::string_view wanted) {
   const std::optional<std::int64_t> code =
       AllDigits(wanted) ? CodeOf(wanted) : std::optional<std::int64_t>{};
   const Text name = Utf8ToAnsi(Text(wanted));
@@ -57,7 +57,7 @@ int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted) {
 
 std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view province,
                                       const Text& endpoint) {
-  const int index = FindItem(controls, Combo::组合_省, province);
+  const int index = ComboIndexOf(controls, Combo::组合_省, province);
   if (index < 0) {
     return Failure{ExitCode::kUnknownProvince,
                    "unknown province " + Quoted(province) + " (see --list-provinces)"};
@@ -75,7 +75,7 @@ std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const
 
 std::optional<Failure> ChooseCity(MemoryControls& controls, std::string_view city) {
   if (city.empty()) return std::nullopt;
-  const int index = FindItem(controls, Combo::组合_市, city);
+  const int index = ComboIndexOf(controls, Combo::组合_市, city);
   if (index < 0) {
     const std::string province = CurrentName(controls, Combo::组合_省);
     return Failure{ExitCode::kUnknownCity, "unknown city " + Quoted(city) + " in " + province +

@@ -12,10 +12,10 @@
 
 namespace vostrel {
 
-// The index of the item named `wanted` (UTF-8, compared in code page 936) or,
+// The 0-based index of the item named `wanted` (UTF-8, compared in code page 936) or,
 // when `wanted` is all digits, of the item with that code (leading zeros do
 // not count, as they do not for the service's codes); -1 when there is none.
-int FindItem(MemoryControls& controls, Combo combo, std::string_view wanted);
+int ComboIndexOf(MemoryControls& controls, Combo combo, std::string_view wanted);
 
 // Makes `province` current and loads its cities from `endpoint`, the first
 // city current. Fails for an unknown province and when no city comes back.

@@ -14,15 +14,6 @@ namespace vostrel {
 using regex_detail::FromUtf16;
 using regex_detail::ToUtf16;
 
-namespace {
-
-const Text& QuotePlaceholder() {
-  static const Text placeholder = Utf8ToAnsi("#引号");
-  return placeholder;
-}
-
-}  // namespace
-
 struct RegexObject::State {
   regex_detail::PatternCache cache;
   regex_detail::BoundedSearch search;

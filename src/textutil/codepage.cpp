@@ -116,4 +116,9 @@ Text AnsiToUtf8(const Text& text) {
   return Utf16ToText(TextToUtf16(text, kCodePage936), kCodePageUtf8);
 }
 
+const Text& QuotePlaceholder() {
+  static const Text placeholder = Utf8ToAnsi("#引号");
+  return placeholder;
+}
+
 }  // namespace vostrel

@@ -28,4 +28,8 @@ Text Utf16ToText(const Bytes& units, std::optional<std::int32_t> code_page);
 Text Utf8ToAnsi(const Text& text);
 Text AnsiToUtf8(const Text& text);
 
+// "#引号" in code page 936: written in a pattern or a marker, it stands for a
+// double quote.
+const Text& QuotePlaceholder();
+
 }  // namespace vostrel

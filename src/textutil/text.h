@@ -20,6 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 // ordinary vector, so element n lives at index n - 1.
 using TextArray = std::vector<Text>;
 
+// The line break of header blocks and CSV records.
+inline constexpr char kCrLf[] = "\r\n";
+
 int TextLength(const Text& text);
 Text TextLeft(const Text& text, int n);
 Text TextRight(const Text& text, int n);

@@ -5,17 +5,10 @@
 namespace vostrel {
 namespace {
 
-constexpr char kLineBreak[] = "\r\n";
 constexpr char kItemSeparator[] = "; ";
 
 // A response that deletes a cookie sets it to this value.
 constexpr char kDeletedSuffix[] = "=deleted";
-
-// The placeholder that lets a marker hold a double quote.
-const Text& QuotePlaceholder() {
-  static const Text placeholder = Utf8ToAnsi("#引号");
-  return placeholder;
-}
 
 // The text without its last `n` bytes.
 Text CutEnd(const Text& text, int n) { return TextLeft(text, TextLength(text) - n); }
@@ -29,7 +22,7 @@ Text NormalizeSetCookieNames(const Text& response_headers) {
 
 Text CollectSetCookies(const Text& response_headers) {
   Text result;
-  for (const Text& line : SplitText(response_headers, kLineBreak, std::nullopt)) {
+  for (const Text& line : SplitText(response_headers, kCrLf, std::nullopt)) {
     if (FindText(line, "Set-Cookie", std::nullopt, false) == -1) continue;
     const Text item = FindText(line, ";", std::nullopt, false) != -1
                           ? TextBetween(line, "Set-Cookie:", ";")

@@ -292,7 +292,7 @@ bool IdleConnectionEnded(curl_socket_t socket) {
 Text JoinLines(const TextArray& lines) {
   Text joined;
   for (const Text& line : lines) {
-    if (!joined.empty()) joined += "\r\n";
+    if (!joined.empty()) joined += kCrLf;
     joined += line;
   }
   return joined;

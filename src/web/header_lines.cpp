@@ -5,8 +5,6 @@
 namespace vostrel {
 namespace {
 
-constexpr char kLineBreak[] = "\r\n";
-
 struct DefaultHeader {
   const char* searched;
   const char* line;
@@ -40,14 +38,14 @@ void AppendDefaultHeaders(Text& headers, const Text& url) {
   for (const DefaultHeader& header : kDefaultHeaders) {
     if (FindText(headers, header.searched, std::nullopt, false) != -1) continue;
     const Text line = header.url_follows ? ConcatText(header.line, url) : Text{header.line};
-    headers = headers.empty() ? line : ConcatText(headers, kLineBreak, line);
+    headers = headers.empty() ? line : ConcatText(headers, kCrLf, line);
   }
 }
 
 std::vector<HeaderField> HeaderFields(const Text& headers) {
   // A block without CR LF is one piece, so it sets the one header it names.
   std::vector<HeaderField> fields;
-  for (const Text& line : SplitText(headers, kLineBreak, std::nullopt)) {
+  for (const Text& line : SplitText(headers, kCrLf, std::nullopt)) {
     if (line.empty()) continue;
     fields.push_back({HeaderName(line), HeaderValue(line)});
   }

@@ -189,21 +189,21 @@ TEST(CliRegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
   FillProvinces(controls);
   ASSERT_EQ(controls.ComboItemCount(Combo::组合_省), 31);
   EXPECT_EQ(controls.ComboItemCount(Combo::组合_市), 0);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "广东省"), 0);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "600101"), 0);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "北京"), 21);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "609001"), 21);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "黑龙江省"), 30);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "北京市"), -1);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "609901"), -1);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "广东"), -1);
-  EXPECT_EQ(FindItem(controls, Combo::组合_省, "99999999999999999999999"), -1);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "广东省"), 0);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "600101"), 0);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "北京"), 21);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "609001"), 21);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "黑龙江省"), 30);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "北京市"), -1);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "609901"), -1);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "广东"), -1);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_省, "99999999999999999999999"), -1);
 
   // A code that the service wrote with a leading zero is held without it.
   controls.AddComboItem(Combo::组合_市, Utf8ToAnsi("深圳市"), 755);
-  EXPECT_EQ(FindItem(controls, Combo::组合_市, "0755"), 0);
-  EXPECT_EQ(FindItem(controls, Combo::组合_市, "755"), 0);
-  EXPECT_EQ(FindItem(controls, Combo::组合_市, "深圳市"), 0);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_市, "0755"), 0);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_市, "755"), 0);
+  EXPECT_EQ(ComboIndexOf(controls, Combo::组合_市, "深圳市"), 0);
 }
 
 }  // namespace
