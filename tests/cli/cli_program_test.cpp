@@ -2,9 +2,6 @@
 // list commands, scans compared with the window's own code path, the JSON
 // lines, the stop signals and the errors with their exit codes.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +14,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "loopback_port.h"
 #include "loopback_service.h"
 #include "number-service/inventory.h"
 #include "scoped_variable.h"
@@ -109,19 +107,6 @@ std::array<std::vector<std::string>, 5> PerList(const std::vector<ListedEntry>& 
     lists[static_cast<std::size_t>(entry.list)].push_back(entry.text);
   }
   return lists;
-}
-
-// A port on 127.0.0.1 where nothing listens (it was free a moment ago).
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 TEST(CliListProvincesTest, PrintsTheThirtyOneProvincesWithTheirCodes) {
@@ -364,7 +349,7 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
   Simulator service;
   Simulator without_cities({"--no-cities"});
   const std::string unreachable =
-      "http://127.0.0.1:" + std::to_string(ClosedPort()) + std::string(kServicePath);
+      "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + std::string(kServicePath);
   struct Case {
     std::vector<std::string> args;
     const std::string* endpoint;

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_port.h"
 #include "raw_server.h"
 #include "web/curl_exchange.h"
 #include "web/web_request.h"
@@ -63,19 +64,6 @@ void ExpectGaveUpInTime(const Outcome& outcome) {
   EXPECT_LT(outcome.took, kGenerousBound);
 }
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
-}
-
 TEST(TimeoutMillisecondsTest, MapsTimeoutArgument) {
   EXPECT_EQ(TimeoutMilliseconds(-1), std::nullopt);
   EXPECT_EQ(TimeoutMilliseconds(0), 15000);
@@ -91,7 +79,7 @@ TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
   options.method = kMethodPost;
   options.body_text = "{}";
   options.headers = &headers;
-  const Text url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+  const Text url = "http://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/x";
   ExpectGaveUpInTime(Request(url, options));
   // The defaults were applied before the exchange failed.
   EXPECT_EQ(headers.substr(0, 13), "Accept: */*\r\n");
@@ -141,14 +129,14 @@ TEST(FailedExchangeTest, FailureLeavesCleanedUpCookiesWhenMerging) {
   options.cookies = &cookies;
   Text returned_cookies;
   options.returned_cookies = &returned_cookies;
-  WebRequest("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", options);
+  WebRequest("http://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/x", options);
   EXPECT_EQ(cookies, "a=1; c=3");
   EXPECT_EQ(returned_cookies, "a=1; c=3");
 }
 
 TEST(FailedExchangeTest, OnlyHttpAndHttpsAreSpoken) {
   ExpectFailed(Request("file:///etc/hostname", {}));
-  ExpectFailed(Request("ftp://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", {}));
+  ExpectFailed(Request("ftp://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/x", {}));
 }
 
 // Handlers that keep the connection open without finishing the response.

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_port.h"
 #include "raw_server.h"
 #include "web/web_request.h"
 
@@ -33,19 +34,7 @@ namespace {
 using test::RawConnection;
 using test::RawServer;
 using test::RequestHead;
-
-// A port on 127.0.0.1 that nothing listens on (until someone takes it).
-int FreePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
-}
+using test::UnusedLoopbackPort;
 
 bool Accepts(int port) {
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
@@ -62,7 +51,7 @@ bool Accepts(int port) {
 // one user, and marking what it forwards with an X-Through header.
 class TinyProxy {
  public:
-  TinyProxy(const std::string& user, const std::string& password) : port_(FreePort()) {
+  TinyProxy(const std::string& user, const std::string& password) : port_(UnusedLoopbackPort()) {
     char pattern[] = "/tmp/vostrel-tinyproxy-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
     folder_ = pattern;
@@ -230,7 +219,7 @@ TEST_F(ProxyEnvironmentTest, RefusalIsNotRetried) {
 
 TEST_F(ProxyEnvironmentTest, UnreachableProxyFailsTheExchange) {
   RawServer service(Echo);
-  Set("http_proxy", ProxyUrl("user:pw", FreePort()));
+  Set("http_proxy", ProxyUrl("user:pw", UnusedLoopbackPort()));
   const Reply reply = Post(service.Url("/q"), "page 1");
   EXPECT_EQ(reply.status, 0);
   EXPECT_EQ(reply.body, "");
@@ -294,7 +283,7 @@ TEST_F(ProxyEnvironmentTest, NamedProxyWins) {
     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nnamed");
   });
   RawServer service(Echo);
-  Set("http_proxy", ProxyUrl("user:pw", FreePort()));
+  Set("http_proxy", ProxyUrl("user:pw", UnusedLoopbackPort()));
   Set("no_proxy", "127.0.0.1");
   const Text url = service.Url("/q");
   EXPECT_EQ(Post(url, "page 1", "127.0.0.1:" + std::to_string(named.port())).body, "named");
