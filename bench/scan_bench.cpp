@@ -10,11 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "app/main_window.h"
+#include "number-service/simulator_launch.h"
 #include "scan/scan_worker.h"
-#include "simulator_process.h"
 #include "textutil/codepage.h"
 
 namespace vostrel::bench {
@@ -42,9 +43,11 @@ int main(int argc, char** argv) {
   using namespace vostrel;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  bench::SimulatorProcess simulator(VOSTREL_SIMULATOR, {});
-  if (simulator.endpoint().empty()) {
-    std::fprintf(stderr, "the simulator did not start\n");
+  std::optional<sim::SimulatorProcess> simulator;
+  try {
+    simulator.emplace();
+  } catch (const sim::SimulatorNotStarted& failed) {
+    std::fprintf(stderr, "%s\n", failed.what());
     return 1;
   }
   MainWindow window;
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
   const double cpu_before = bench::CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   std::thread worker([&] {
-    ScanWorker(window, simulator.endpoint(), {running, stopped, shutdown});
+    ScanWorker(window, simulator->endpoint(), {running, stopped, shutdown});
     // Counted before the quit, which closes the window.
     QMetaObject::invokeMethod(
         qApp,

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "simulator_process.h"
+#include "number-service/simulator_launch.h"
 
 namespace vostrel::bench {
 namespace {
@@ -108,8 +108,10 @@ int main() {
   std::vector<double> times;
   {
     // The later --port overrides the launcher's own "--port 0".
-    SimulatorProcess simulator(VOSTREL_SIMULATOR, {"--port", std::to_string(kPort), "--log", log});
-    if (simulator.endpoint().empty()) {
+    std::optional<vostrel::sim::SimulatorProcess> simulator;
+    try {
+      simulator.emplace(std::vector<std::string>{"--port", std::to_string(kPort), "--log", log});
+    } catch (const vostrel::sim::SimulatorNotStarted&) {
       std::fprintf(stderr, "startup bench: the simulator did not start on port %d\n", kPort);
       return 1;
     }

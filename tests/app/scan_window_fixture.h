@@ -14,7 +14,6 @@
 #include "app/bindings.h"
 #include "scan/scan_control.h"
 #include "service_log.h"
-#include "simulator_process.h"
 #include "window_fixture.h"
 
 namespace vostrel {
@@ -28,7 +27,7 @@ class ScanWindowTest : public WindowTest {
   // Starts the simulator with `options` and shows the window; returns once
   // the start-up city lookup is done.
   void Open(const QStringList& options) {
-    service_ = std::make_unique<SimulatorProcess>(options);
+    service_ = std::make_unique<LoggedSimulator>(options);
     scans_ = std::make_unique<ScanControl>(*window_, service_->endpoint());
     BindEvents(*window_, *scans_, service_->endpoint());
     window_->show();
@@ -90,7 +89,7 @@ class ScanWindowTest : public WindowTest {
     return std::chrono::duration_cast<std::chrono::milliseconds>(took);
   }
 
-  std::unique_ptr<SimulatorProcess> service_;
+  std::unique_ptr<LoggedSimulator> service_;
   std::unique_ptr<ScanControl> scans_;
 };
 

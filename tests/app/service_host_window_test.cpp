@@ -19,7 +19,6 @@
 #include "scan/scan_control.h"
 #include "service/service.h"
 #include "service_log.h"
-#include "simulator_process.h"
 #include "window_fixture.h"
 
 namespace vostrel {
@@ -106,7 +105,7 @@ class WindowServiceHostScanTest : public WindowTest {};
 
 TEST_F(WindowServiceHostScanTest, ScansTheDefaultHostAfterARefusal) {
   const std::string host = FreeServiceHost();
-  SimulatorProcess service(
+  LoggedSimulator service(
       {"--host", QString::fromStdString(host), "--port", QString::number(kServicePort)});
   const MessageBoxWatch watch;
   // Wired as the program wires it, with this simulator's host as the default.

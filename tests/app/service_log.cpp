@@ -1,5 +1,7 @@
 #include "service_log.h"
 
+#include <gtest/gtest.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -59,5 +61,18 @@ std::vector<LoggedRequest> PageQueries(const std::vector<LoggedRequest>& request
 bool BodyArrivedWhole(const LoggedRequest& request) {
   return request.fault.empty() || request.fault == "fail";
 }
+
+LoggedSimulator::LoggedSimulator(const QStringList& options)
+    : process_([&] {
+        std::vector<std::string> words{"--log", log_path().toStdString()};
+        for (const QString& option : options) words.push_back(option.toStdString());
+        return words;
+      }()) {}
+
+LoggedSimulator::~LoggedSimulator() {
+  if (process_.Stop().killed) ADD_FAILURE() << "the simulator did not stop on SIGTERM";
+}
+
+QString LoggedSimulator::log_path() const { return directory_.filePath("requests.jsonl"); }
 
 }  // namespace vostrel

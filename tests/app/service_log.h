@@ -1,13 +1,34 @@
-// The simulator's request log, read back: which pages were asked for, with
-// which codes, and whether their replies went out whole.
+// The simulator with its request log, and the log read back: which pages
+// were asked for, with which codes, and whether their replies went out whole.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "number-service/simulator_launch.h"
+
 namespace vostrel {
+
+// The simulator with `options`, its log in a folder of its own. A simulator
+// that does not end on SIGTERM fails the test.
+class LoggedSimulator {
+ public:
+  explicit LoggedSimulator(const QStringList& options = {});
+  ~LoggedSimulator();
+
+  // "http://127.0.0.1:PORT/<service path>"
+  const std::string& endpoint() const { return process_.endpoint(); }
+  // One JSON line per finished request, written when the reply has ended.
+  QString log_path() const;
+
+ private:
+  QTemporaryDir directory_;
+  sim::SimulatorProcess process_;
+};
 
 struct LoggedRequest {
   bool page_query = false;  // queryKingCardNumber; false: a city lookup

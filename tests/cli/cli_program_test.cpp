@@ -17,14 +17,16 @@
 #include "loopback_port.h"
 #include "loopback_service.h"
 #include "number-service/inventory.h"
+#include "number-service/simulator_launch.h"
 #include "scoped_variable.h"
-#include "simulator.h"
+#include "service/service.h"
 #include "vostrel_version.h"
 #include "window_reference.h"
 
 namespace vostrel::test {
 namespace {
 
+using sim::SimulatorProcess;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
@@ -39,7 +41,7 @@ Finished Scan(std::vector<std::string> args, const Streams& streams = {}) {
   return RunProgram(VOSTREL_SCAN_BINARY, args, streams);
 }
 
-Finished ScanAt(const Simulator& service, std::vector<std::string> args,
+Finished ScanAt(const SimulatorProcess& service, std::vector<std::string> args,
                 const Streams& streams = {}) {
   args.insert(args.end(), {"--endpoint", service.endpoint()});
   return Scan(args, streams);
@@ -122,7 +124,7 @@ TEST(CliListProvincesTest, PrintsTheThirtyOneProvincesWithTheirCodes) {
 }
 
 TEST(CliListCitiesTest, PrintsWhatTheServiceListsByProvinceNameOrCode) {
-  Simulator service;
+  SimulatorProcess service;
   std::string expected;
   for (const sim::City& city : sim::Cities("600103")) {
     expected += std::to_string(std::stoi(city.area_code)) + '\t' + city.name + '\n';
@@ -151,7 +153,7 @@ void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 class CliScanOutputTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(CliScanOutputTest, EqualsTheWindowsListsEntryForEntry) {
-  Simulator service;
+  SimulatorProcess service;
   const PageRange pages{1, 5};
   std::vector<std::string> args = GetParam().args;
   args.insert(args.end(), {"--pages", "1-5"});
@@ -179,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliJsonLinesTest, CarryTheSameEntriesWithTheirPages) {
-  Simulator service;
+  SimulatorProcess service;
   const std::vector<std::string> region = {"--province", "浙江省",  "--city",
                                            "宁波市",     "--pages", "3-6"};
   std::vector<std::string> jsonl = region;
@@ -276,7 +278,7 @@ class CliStopSignalTest : public ::testing::TestWithParam<StopCase> {};
 TEST_P(CliStopSignalTest, EndsAfterTheCurrentPageWithItsEntries) {
   const std::string log_path = ::testing::TempDir() + "cli_stop_" + GetParam().name + ".log";
   std::remove(log_path.c_str());
-  Simulator service({"--latency-ms", "300", "--log", log_path});
+  SimulatorProcess service({"--latency-ms", "300", "--log", log_path});
   ChildProcess scan(VOSTREL_SCAN_BINARY, {"--endpoint", service.endpoint(), "--province", "湖北省",
                                           "--format", "jsonl"});
   ASSERT_TRUE(scan.ReadLine(seconds(60)).has_value()) << "no entry of page 1";
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignalTest,
 // A reply that trickles in one byte a second would hold the first stop for
 // minutes; a second signal abandons it.
 TEST(CliSecondSignalTest, AbandonsThePageInFlight) {
-  Simulator service({"--drip"});
+  SimulatorProcess service({"--drip"});
   ChildProcess scan(VOSTREL_SCAN_BINARY,
                     {"--endpoint", service.endpoint(), "--province", "湖南省", "--pages", "1-3"},
                     {.stdout_file = "", .stderr_terminal = true});
@@ -333,7 +335,7 @@ TEST(CliFailedPagesTest, AreCountedAndTheScanGoesOn) {
   // Of pages 1-5 the 3rd and 5th query fail: an error status whose body
   // still holds the numbers, or a connection closed without a reply.
   for (const Case c : {Case{"--fail-rate", 5}, Case{"--drop-rate", 3}}) {
-    Simulator service({c.option, "0.4"});
+    SimulatorProcess service({c.option, "0.4"});
     const Finished run =
         ScanAt(service, {"--province", "福建省", "--pages", "1-5", "--format", "jsonl"});
     EXPECT_EQ(run.exit_code, 8) << c.option << ": " << run.err;
@@ -346,8 +348,8 @@ TEST(CliFailedPagesTest, AreCountedAndTheScanGoesOn) {
 }
 
 TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
-  Simulator service;
-  Simulator without_cities({"--no-cities"});
+  SimulatorProcess service;
+  SimulatorProcess without_cities({"--no-cities"});
   const std::string unreachable =
       "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + std::string(kServicePath);
   struct Case {
@@ -407,7 +409,7 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
 struct HostedSimulator {
   std::string host;
   std::string log_path;
-  std::unique_ptr<Simulator> simulator;
+  std::unique_ptr<SimulatorProcess> simulator;
 };
 
 HostedSimulator SimulatorOnServicePort(const std::string& log_name) {
@@ -417,7 +419,7 @@ HostedSimulator SimulatorOnServicePort(const std::string& log_name) {
     std::remove(log_path.c_str());
     try {
       return {host, log_path,
-              std::make_unique<Simulator>(std::vector<std::string>{
+              std::make_unique<SimulatorProcess>(std::vector<std::string>{
                   "--host", host, "--port", std::to_string(kServicePort), "--log", log_path})};
     } catch (const std::runtime_error&) {
       // The port is taken there: another test program has it.
@@ -522,7 +524,7 @@ TEST(CliServiceHostTest, RefusesAnythingButAHostAndAsksNothing) {
 }
 
 TEST(CliProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
-  Simulator service;
+  SimulatorProcess service;
   const Finished run = ScanAt(service, {"--province", "四川省", "--pages", "4-6"},
                               {.stdout_file = "", .stderr_terminal = true});
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -542,7 +544,7 @@ TEST(CliProgressTest, ShowsOnATerminalAndIsGoneAtTheEnd) {
 TEST(CliOutputTest, AFailedWriteStopsTheScan) {
   const std::string log_path = ::testing::TempDir() + "cli_output_failed.log";
   std::remove(log_path.c_str());
-  Simulator service({"--log", log_path});
+  SimulatorProcess service({"--log", log_path});
   const Finished scan = ScanAt(service, {"--province", "云南省"},
                                {.stdout_file = "/dev/full", .stderr_terminal = false});
   EXPECT_EQ(scan.exit_code, 1) << scan.err;
@@ -580,7 +582,7 @@ std::string Code(const sim::City& city) { return std::to_string(std::stoi(city.a
 TEST(CliOnePageTest, AsksForThatPageAlone) {
   const std::string log_path = ::testing::TempDir() + "cli_one_page.log";
   std::remove(log_path.c_str());
-  Simulator service({"--log", log_path});
+  SimulatorProcess service({"--log", log_path});
   const Finished run = Scan({"--endpoint", service.endpoint(), "--province", "江苏省", "--city",
                              "苏州市", "--pages", "7", "--format", "jsonl", "--"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -602,7 +604,7 @@ TEST(CliOnePageTest, AsksForThatPageAlone) {
 TEST(CliEveryCityTest, WalksTheCitiesInTheServicesOrder) {
   const std::string log_path = ::testing::TempDir() + "cli_every_city.log";
   std::remove(log_path.c_str());
-  Simulator service({"--log", log_path});
+  SimulatorProcess service({"--log", log_path});
   const Finished run = ScanAt(service, {"--province", "广东省", "--city", "all", "--pages", "2-3"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<LoggedQuery> queries = LoggedQueries(log_path);  // before the reference scans
@@ -625,7 +627,7 @@ TEST(CliEveryCityTest, WalksTheCitiesInTheServicesOrder) {
 TEST(CliEveryProvinceTest, WalksTheProvincesInTheTablesOrder) {
   const std::string log_path = ::testing::TempDir() + "cli_every_province.log";
   std::remove(log_path.c_str());
-  Simulator service({"--log", log_path});
+  SimulatorProcess service({"--log", log_path});
   const Finished run = ScanAt(service, {"--province", "all", "--pages", "1"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<LoggedQuery> queries = LoggedQueries(log_path);  // before the reference scans
@@ -684,7 +686,7 @@ TEST(CliCsvTest, WritesTheEntriesAsRfc4180RecordsInTheOrderFound) {
 // The service answers page queries alternately with and without an error:
 // the second page of every city fails, and the count spans all of them.
 TEST(CliEveryCityTest, CountsTheFailedPagesOverAllCities) {
-  Simulator service({"--fail-rate", "0.5"});
+  SimulatorProcess service({"--fail-rate", "0.5"});
   const Finished run = ScanAt(service, {"--province", "广东省", "--city", "all", "--pages", "1-2"});
   const std::size_t cities = sim::Cities("600101").size();
   EXPECT_EQ(run.exit_code, 8) << run.err;
@@ -699,7 +701,7 @@ TEST(CliEveryCityTest, CountsTheFailedPagesOverAllCities) {
 TEST(CliEveryCityTest, StopsAfterThePageInProgressAndSaysWhere) {
   const std::string log_path = ::testing::TempDir() + "cli_every_city_stop.log";
   std::remove(log_path.c_str());
-  Simulator service({"--latency-ms", "200", "--log", log_path});
+  SimulatorProcess service({"--latency-ms", "200", "--log", log_path});
   const std::vector<sim::City>& cities = sim::Cities("600101");
   ChildProcess scan(VOSTREL_SCAN_BINARY, {"--endpoint", service.endpoint(), "--province", "广东省",
                                           "--city", "all", "--pages", "1-5", "--format", "jsonl"});
@@ -735,7 +737,7 @@ TEST(CliEveryCityTest, StopsAfterThePageInProgressAndSaysWhere) {
 TEST(CliNoCitiesTest, ReportsTheLookupsOwnStatusAfterOneRequest) {
   const std::string log_path = ::testing::TempDir() + "cli_no_cities.log";
   std::remove(log_path.c_str());
-  Simulator service({"--no-cities", "--log", log_path});
+  SimulatorProcess service({"--no-cities", "--log", log_path});
   const Finished run = ScanAt(service, {"--province", "广东省", "--list-cities"});
   EXPECT_EQ(run.exit_code, 7) << run.err;
   EXPECT_NE(run.err.find("listed no cities for 广东省 (HTTP status 200)"), std::string::npos)
@@ -746,7 +748,7 @@ TEST(CliNoCitiesTest, ReportsTheLookupsOwnStatusAfterOneRequest) {
 
 // A walk over all provinces passes by those without cities and says so.
 TEST(CliEveryProvinceTest, SkipsProvincesWithoutCities) {
-  Simulator service({"--no-cities"});
+  SimulatorProcess service({"--no-cities"});
   const Finished run = ScanAt(service, {"--province", "all", "--pages", "1"});
   EXPECT_EQ(run.exit_code, 7) << run.err;
   EXPECT_EQ(run.out, "");

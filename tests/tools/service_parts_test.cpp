@@ -1,6 +1,7 @@
 // The simulator's parts that need no socket: request fields, options, log lines.
 #include <gtest/gtest.h>
 
+#include "number-service/ready_line.h"
 #include "number-service/request_fields.h"
 #include "number-service/request_log.h"
 #include "number-service/service_options.h"
@@ -153,6 +154,22 @@ TEST(ServiceOptions, RefusesTwoWaysOfOneChoice) {
   ASSERT_TRUE(mixed.has_value()) << error;
   EXPECT_EQ(mixed->delivery, PageDelivery::oversize);
   EXPECT_EQ(mixed->cities, CityAnswer::bad_names);
+}
+
+TEST(ReadyLine, IsReadBackOnlyWhenWhole) {
+  // The text the Python helpers read as well.
+  EXPECT_EQ(ReadyLine("127.0.0.1", 9092), "listening on 127.0.0.1:9092");
+  const std::optional<ReadyAddress> read = ParseReadyLine(ReadyLine("127.0.0.2", 65535));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->host, "127.0.0.2");
+  EXPECT_EQ(read->port, 65535);
+  for (const std::string line :
+       {"", "listening on 127.0.0.1:", "listening on :9092", "listening on 127.0.0.1",
+        "listening on 127.0.0.1:0", "listening on 127.0.0.1:65536", "listening on 127.0.0.1:92x",
+        "listening on 127.0.0.1:-1", "listening on 127.0.0.1:9092\n", "Listening on 127.0.0.1:9092",
+        "vostrel-number-service: cannot bind 127.0.0.1:9092"}) {
+    EXPECT_FALSE(ParseReadyLine(line).has_value()) << line;
+  }
 }
 
 TEST(RequestLog, SplitsTheRequestKeepingHeaderOrderAndBodyBytes) {

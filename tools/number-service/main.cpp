@@ -1,11 +1,12 @@
 // vostrel-number-service: runs the simulated number service until SIGINT or
-// SIGTERM. Prints "listening on HOST:PORT" once it accepts connections.
+// SIGTERM. Prints its ready line (ready_line.h) once it accepts connections.
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "number_service.h"
+#include "ready_line.h"
 #include "service_options.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vostrel-number-service: %s\n", error.c_str());
     return 1;
   }
-  std::printf("listening on %s:%d\n", options->host.c_str(), service.port());
+  std::printf("%s\n", vostrel::sim::ReadyLine(options->host, service.port()).c_str());
   std::fflush(stdout);
 
   int received = 0;
