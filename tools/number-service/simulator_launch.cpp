@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "clean_spawn.h"
 #include "number_service.h"
 
 extern char** environ;
@@ -20,8 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Starts the program with its standard output on a pipe whose reading end
-// goes to `out`. SIGINT, SIGTERM and SIGPIPE are back to their defaults in
-// the child and nothing is blocked, whatever this process has set.
+// goes to `out`.
 pid_t Spawn(std::vector<std::string> words, int& out) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -32,19 +32,9 @@ pid_t Spawn(std::vector<std::string> words, int& out) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const CleanSpawnAttributes attributes;
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
+  if (posix_spawn(&pid, argv[0], &actions, attributes.get(), argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
   out = pipe_ends[0];
