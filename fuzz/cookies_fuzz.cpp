@@ -2,7 +2,6 @@
 // merged string without repeated items or "=deleted" items, and TextBetween
 // giving what lies between the markers.
 #include <cstddef>
-#include <cstdint>
 #include <set>
 
 #include "fuzz_check.h"
@@ -90,12 +89,8 @@ void CheckBetween(const Text& text, const Text& opening, const Text& closing,
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  FuzzInput input(data, size);
+void FuzzOneInput(FuzzInput& input) {
   const bool returned_from_headers = input.TakeFlag();
   const bool ignore_case = input.TakeFlag();
   const std::optional<int> start = input.TakeOptionalInt();
@@ -110,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sent, returned_from_headers ? CollectSetCookies(NormalizeSetCookieNames(headers)) : returned);
   CheckRemoveDuplicates(returned, opening);
   CheckBetween(headers, opening, closing, start, ignore_case);
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

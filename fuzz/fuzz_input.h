@@ -48,4 +48,8 @@ class FuzzInput {
   std::size_t at_ = 0;
 };
 
+// What a fuzz target checks on one input: each target defines it, and the one
+// entry function (fuzz_entry.cpp) hands it every input.
+void FuzzOneInput(FuzzInput& input);
+
 }  // namespace vostrel::fuzz

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "reference_text.h"
 #include "regex/regex_object.h"
 
@@ -59,25 +59,22 @@ void CheckMatch(const RegexObject& regex, int i, const RegionPattern& region, co
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  if (size == 0) return 0;
-  const RegionPattern& region = Patterns()[data[0] % Patterns().size()];
-  const Text subject = ToText(Bytes(data + 1, data + size));
+void FuzzOneInput(FuzzInput& input) {
+  const RegionPattern& region = Patterns()[input.TakeByte() % Patterns().size()];
+  const Text subject = input.TakeText();
 
   RegexObject regex;
   // A search that exceeds the object's bound on work fails with no matches;
   // a subject of a few kilobytes stays far below it.
   if (!regex.Create(region.pattern, subject)) {
     VOSTREL_FUZZ_CHECK(subject.size() > kSubjectWithinBound && regex.MatchCount() == 0);
-    return 0;
+    return;
   }
   const int count = regex.MatchCount();
   VOSTREL_FUZZ_CHECK(regex.SubMatchCount() == (count > 0 ? 2 : 0));
   const bool exact = RoundTripsThroughUtf8(subject);
   for (int i = 1; i <= count; ++i) CheckMatch(regex, i, region, subject, exact);
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

@@ -1,7 +1,6 @@
 // FindText against the character-walk reference, and on texts without
 // double-byte characters against std::string::find as well.
 #include <cstddef>
-#include <cstdint>
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -23,12 +22,8 @@ int StdFind(const Text& text, const Text& sought, std::optional<int> start, bool
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  FuzzInput input(data, size);
+void FuzzOneInput(FuzzInput& input) {
   const bool ignore_case = input.TakeFlag();
   const std::optional<int> start = input.TakeOptionalInt();
   const Text text = input.TakeText();
@@ -39,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IsAscii(text) && IsAscii(sought)) {
     VOSTREL_FUZZ_CHECK(found == StdFind(text, sought, start, ignore_case));
   }
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

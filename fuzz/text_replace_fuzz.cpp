@@ -1,7 +1,6 @@
 // ReplaceSubtext against the character-walk reference, and on texts without
 // double-byte characters against a naive find-and-replace over std::string.
 #include <cstddef>
-#include <cstdint>
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -44,12 +43,8 @@ void CheckAgainstNaive(const Text& text, const Text& sought, const Text& replace
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  FuzzInput input(data, size);
+void FuzzOneInput(FuzzInput& input) {
   const bool case_sensitive = input.TakeFlag();
   const bool replacement_given = input.TakeFlag();
   const std::optional<int> start = input.TakeOptionalInt();
@@ -67,5 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IsAscii(text) && IsAscii(sought) && IsAscii(used)) {
     CheckAgainstNaive(text, sought, used, start, count, case_sensitive, replaced);
   }
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

@@ -44,12 +44,8 @@ void CheckToIntAgainstStrtoll(const Text& text, std::int32_t value) {
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  FuzzInput input(data, size);
+void FuzzOneInput(FuzzInput& input) {
   const Text text = input.TakeText();
 
   const Text trimmed = TrimBothEnds(text);
@@ -70,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t value = ToInt(text);
   VOSTREL_FUZZ_CHECK(ToInt(ToText(value)) == value);
   CheckToIntAgainstStrtoll(text, value);
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

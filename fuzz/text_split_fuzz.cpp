@@ -3,7 +3,6 @@
 // end adds no piece), and a limit keeps the first pieces and drops the rest.
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -43,12 +42,8 @@ void CheckLimited(const TextArray& unlimited, std::optional<int> limit, const Te
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  FuzzInput input(data, size);
+void FuzzOneInput(FuzzInput& input) {
   const bool separator_given = input.TakeFlag();
   const std::optional<int> limit = input.TakeOptionalInt();
   const Text text = input.TakeText();
@@ -64,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VOSTREL_FUZZ_CHECK(pieces == ReferenceSplit(text, separator, limit));
     CheckLimited(unlimited, limit, pieces);
   }
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

@@ -41,12 +41,8 @@ Text ReferenceUrlDecode(const Text& text) {
 }
 
 }  // namespace
-}  // namespace vostrel::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vostrel;
-  using namespace vostrel::fuzz;
-  FuzzInput input(data, size);
+void FuzzOneInput(FuzzInput& input) {
   const std::uint8_t mode = input.TakeByte() % 3;
   const Text text = input.TakeText();
 
@@ -54,12 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode != 2) {
     const std::optional<bool> utf8 = mode == 0 ? std::nullopt : std::optional<bool>(false);
     VOSTREL_FUZZ_CHECK(UrlDecode(text, utf8) == expected);
-    return 0;
+    return;
   }
   const Text converted = UrlDecode(text, true);
   VOSTREL_FUZZ_CHECK(converted.find('\0') == Text::npos);
   VOSTREL_FUZZ_CHECK(converted.size() <= expected.size());
   VOSTREL_FUZZ_CHECK(converted == Utf8ToAnsi(expected));
   if (IsAscii(expected)) VOSTREL_FUZZ_CHECK(converted == expected);
-  return 0;
 }
+
+}  // namespace vostrel::fuzz

@@ -1,28 +1,20 @@
 // What the result lists must hold after the pages whose replies arrived,
-// worked out without the program's regex engine: a walk over the digit runs
-// of each reply, by what each of the five patterns selects.
+// worked out without the program's regex engine (ReferenceNumberMatches).
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "controls/window_controls.h"
+#include "reference_numbers.h"
 #include "service_log.h"
 #include "textutil/text.h"
 
 namespace vostrel {
 
 // Per list, in the order of ResultList.
-using ListTexts = std::array<std::vector<Text>, 5>;
-
-// The matches of the five passes in `reply`, up to its first zero byte (the
-// reply as Text). Pool: a 1 and ten more digits, left to right, never
-// overlapping. Lucky lists: per digit run, from its first 1 to the run's end
-// when the pass's core stands in the run after that 1.
-ListTexts ReferenceMatches(std::string_view reply);
+using ListTexts = NumberMatches;
 
 // How a fault of the simulator changes a page reply body.
 using ReplyShape = std::function<std::string(std::string)>;

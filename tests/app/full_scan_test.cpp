@@ -1,14 +1,14 @@
 // A whole scan through the real window: pages 1 to 1000 of the simulator's
 // inventory for the first province and its first city, every number in
 // 列表_号池 in order, the lucky lists holding exactly what the five patterns
-// select (worked out here with std::regex), and nothing asked after page
-// 1000; a press then only restores the start caption, and the next one
-// starts again at page 1. Run in the sanitized build, the leak check at exit
+// select (worked out by the reference walk over the digit runs), and nothing
+// asked after page 1000; a press then only restores the start caption, and
+// the next one starts again at page 1. Run in the sanitized build, the leak check at exit
 // covers a whole scan with the window and its workers torn down.
 #include <iostream>
-#include <regex>
 
 #include "number-service/inventory.h"
+#include "reference_numbers.h"
 #include "scan/scan_worker.h"
 #include "scan_window_fixture.h"
 #include "window_gap_meter.h"
@@ -17,19 +17,6 @@ namespace vostrel {
 namespace {
 
 using std::chrono::seconds;
-
-// The five patterns in the order of ResultList, applied by an engine of
-// their own dialect (ECMAScript).
-const std::array<std::regex, 5>& Patterns() {
-  static const std::array<std::regex, 5> patterns = {
-      std::regex(R"(1\d{10})"),
-      std::regex(R"(1\d*(\d)\1\1\d*)"),
-      std::regex(R"(1\d*(\d)\1(\d)\2\d*)"),
-      std::regex(R"(1\d*(123|234|345|456|567|678|789|987|876|765|654|543|432|321)\d*)"),
-      std::regex(R"(1\d*(\d)(\d)\1\2\d*)"),
-  };
-  return patterns;
-}
 
 using FullScanTest = ScanWindowTest;
 
@@ -44,12 +31,10 @@ TEST_F(FullScanTest, EveryPageListedInOrderAndTheLuckyListsHoldWhatThePatternsSe
 
   std::array<std::vector<Text>, 5> expected;
   for (int page = kFirstPage; page <= kLastPage; ++page) {
-    const std::string reply = sim::PageReply(province_code, area_code, page);
+    const NumberMatches matches =
+        ReferenceNumberMatches(sim::PageReply(province_code, area_code, page));
     for (std::size_t list = 0; list < expected.size(); ++list) {
-      for (std::sregex_iterator match(reply.begin(), reply.end(), Patterns()[list]), end;
-           match != end; ++match) {
-        expected[list].push_back(match->str() + suffix);
-      }
+      for (const Text& match : matches[list]) expected[list].push_back(match + suffix);
     }
   }
   ASSERT_EQ(expected[0].size(), std::size_t{10} * kLastPage);

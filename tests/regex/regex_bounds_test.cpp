@@ -1,18 +1,23 @@
 // Bounded work: hostile subjects end every Create soon, with no matches,
-// while long realistic digit runs are matched in full.
+// while long realistic digit runs are matched in full by the shipped number
+// patterns.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "reference_numbers.h"
 #include "regex/regex_object.h"
+#include "scan/classify_reply.h"
 
 namespace vostrel {
 namespace {
 
-const Text kThreeEqual = "1\\d*(\\d)\\1\\1\\d*";
+// The 3A pass: its backtracking grows with the run before a missing core.
+const Text kThreeEqual = NumberPasses()[1].pattern;
 
 // Runs Create on its own thread; a hang fails the test instead of stalling it.
 struct Outcome {
@@ -69,18 +74,20 @@ TEST(RegexBoundsTest, LongRandomDigitRunIsMatchedInFull) {
   Text run = "1";
   for (int i = 0; i < 100'000; ++i) run += static_cast<char>('0' + random() % 10);
   const Text subject = "x" + run + "y";
-  for (const Text& pattern :
-       {kThreeEqual, Text("1\\d*(\\d)\\1(\\d)\\2\\d*"),
-        Text("1\\d*(123|234|345|456|567|678|789|987|876|765|654|543|432|321)\\d*"),
-        Text("1\\d*(\\d)(\\d)\\1\\2\\d*")}) {
-    RegexObject regex;
+  const NumberMatches expected = ReferenceNumberMatches(subject);
+  RegexObject regex;  // one object for the five passes, as a scan worker uses it
+  for (std::size_t pass = 0; pass < NumberPasses().size(); ++pass) {
+    const Text pattern = NumberPasses()[pass].pattern;
     ASSERT_TRUE(regex.Create(pattern, subject)) << pattern;
-    ASSERT_EQ(regex.MatchCount(), 1) << pattern;
-    EXPECT_EQ(regex.MatchText(1), run) << pattern;
+    std::vector<Text> matches;
+    for (int i = 1; i <= regex.MatchCount(); ++i) matches.push_back(regex.MatchText(i));
+    EXPECT_EQ(matches, expected[pass]) << pattern;
+    if (pass == 0) {
+      EXPECT_GT(matches.size(), 1000u);
+    } else {
+      EXPECT_EQ(matches, std::vector<Text>{run}) << pattern;
+    }
   }
-  RegexObject pool;
-  ASSERT_TRUE(pool.Create("1\\d{10}", subject));
-  EXPECT_GT(pool.MatchCount(), 1000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "number-service/fault_replies.h"
 #include "number-service/inventory.h"
 #include "number-service/request_fields.h"
+#include "reference_numbers.h"
 #include "wire_text.h"
 
 namespace vostrel::sim {
@@ -22,21 +23,14 @@ const std::regex& CityPattern() {
   return pattern;
 }
 
-const std::regex& PoolPattern() {
-  static const std::regex pattern(R"(1\d{10})");
-  return pattern;
+// What the client's number passes find in a text, in their order: the pool,
+// then the four lucky lists.
+constexpr std::size_t kLuckyPasses = 4;
+std::vector<std::string> PassMatches(const std::string& text, std::size_t pass) {
+  const std::vector<Text> matches = ReferenceNumberMatches(text)[pass];
+  return {matches.begin(), matches.end()};
 }
-
-// The four lucky-list patterns, as the client runs them.
-const std::vector<std::regex>& LuckyPatterns() {
-  static const std::vector<std::regex> patterns = {
-      std::regex(R"(1\d*(\d)\1\1\d*)"),
-      std::regex(R"(1\d*(\d)\1(\d)\2\d*)"),
-      std::regex(R"(1\d*(123|234|345|456|567|678|789|987|876|765|654|543|432|321)\d*)"),
-      std::regex(R"(1\d*(\d)(\d)\1\2\d*)"),
-  };
-  return patterns;
-}
+std::vector<std::string> PoolMatches(const std::string& text) { return PassMatches(text, 0); }
 
 std::vector<City> CitiesFromReply(const std::string& reply) {
   std::vector<City> cities;
@@ -145,7 +139,7 @@ TEST(PageNumbers, TenDistinctElevenDigitNumbersStartingWithOne) {
       const std::vector<std::string> numbers = PageNumbers(province, area, page);
       ASSERT_EQ(numbers.size(), 10u);
       for (const std::string& number : numbers) {
-        EXPECT_TRUE(std::regex_match(number, std::regex(R"(1\d{10})"))) << number;
+        EXPECT_EQ(PoolMatches(number), std::vector<std::string>{number});
       }
       EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), 10u);
       EXPECT_EQ(PageNumbers(province, area, page), numbers) << "not deterministic";
@@ -164,7 +158,7 @@ TEST(PageNumbers, CodesThatAreNotDigitsGiveNoNumbers) {
   for (const auto& [province, area] : std::vector<std::pair<std::string, std::string>>{
            {"-1", "755"}, {"600101", "-1"}, {"-1", "-1"}, {"", "755"}, {"600101", "7a"}}) {
     EXPECT_TRUE(PageNumbers(province, area, 1).empty());
-    EXPECT_TRUE(AllMatches(PageReply(province, area, 1), PoolPattern()).empty());
+    EXPECT_TRUE(PoolMatches(PageReply(province, area, 1)).empty());
   }
 }
 
@@ -174,7 +168,7 @@ TEST(PageReply, PoolPatternFindsExactlyThePageNumbersInOrder) {
       const std::string area = std::to_string(std::stoi(city.area_code));
       for (int page = 1; page <= 1000; page += 37) {
         const std::string reply = PageReply(province, area, page);
-        ASSERT_EQ(AllMatches(reply, PoolPattern()), PageNumbers(province, area, page))
+        ASSERT_EQ(PoolMatches(reply), PageNumbers(province, area, page))
             << province << "/" << area << "/" << page;
       }
     }
@@ -189,36 +183,39 @@ TEST(PageReply, WellFormedJsonWithOtherDigitFields) {
     EXPECT_NE(reply.find("\"" + number + "\""), std::string::npos) << "not a string value";
   }
   // Digits outside the numbers: page index, counts, prices and a time.
-  const std::string without_numbers = std::regex_replace(reply, PoolPattern(), "");
+  std::string without_numbers = reply;
+  for (const std::string& number : PageNumbers("600101", "755", 7)) {
+    without_numbers.erase(without_numbers.find(number), number.size());
+  }
   EXPECT_GE(AllMatches(without_numbers, std::regex(R"(\d+)")).size(), 10u);
 }
 
 // Over a whole scan every lucky list gets entries, none gets most numbers, and
 // the other fields add lucky matches only where the page index itself is one.
 TEST(PageReply, LuckyShareOverAThousandPagesIsRealistic) {
-  std::vector<int> hits(LuckyPatterns().size(), 0);
+  std::vector<int> hits(kLuckyPasses, 0);
   int lucky_numbers = 0;
   int total = 0;
   for (int page = 1; page <= 1000; ++page) {
     const std::string reply = PageReply("600101", "755", page);
     for (const std::string& number : PageNumbers("600101", "755", page)) {
       bool any = false;
-      for (std::size_t p = 0; p < LuckyPatterns().size(); ++p) {
-        const bool hit = std::regex_search(number, LuckyPatterns()[p]);
+      for (std::size_t p = 0; p < kLuckyPasses; ++p) {
+        const bool hit = !PassMatches(number, p + 1).empty();
         hits[p] += hit;
         any = any || hit;
       }
       lucky_numbers += any;
       ++total;
     }
-    for (std::size_t p = 0; p < LuckyPatterns().size(); ++p) {
+    for (std::size_t p = 0; p < kLuckyPasses; ++p) {
       std::vector<std::string> expected;
       for (const std::string& number : PageNumbers("600101", "755", page)) {
-        if (std::regex_search(number, LuckyPatterns()[p])) expected.push_back(number);
+        if (!PassMatches(number, p + 1).empty()) expected.push_back(number);
       }
       // The echoed page index stands before the numbers.
       if (page == 1000 && p == 0) expected.insert(expected.begin(), "1000");
-      ASSERT_EQ(AllMatches(reply, LuckyPatterns()[p]), expected) << "page " << page;
+      ASSERT_EQ(PassMatches(reply, p + 1), expected) << "page " << page;
     }
   }
   for (std::size_t p = 0; p < hits.size(); ++p) {
@@ -250,9 +247,9 @@ TEST(FaultReplies, NulBytesStandBetweenTheFifthAndSixthNumber) {
   const std::size_t nul = changed.find('\0');
   ASSERT_NE(nul, std::string::npos);
   EXPECT_EQ(changed[nul + 1], '\0');
-  EXPECT_EQ(AllMatches(changed.substr(0, nul), PoolPattern()),
+  EXPECT_EQ(PoolMatches(changed.substr(0, nul)),
             std::vector<std::string>(numbers.begin(), numbers.begin() + 5));
-  EXPECT_EQ(AllMatches(changed.substr(nul), PoolPattern()),
+  EXPECT_EQ(PoolMatches(changed.substr(changed.find_first_not_of('\0', nul))),
             std::vector<std::string>(numbers.begin() + 5, numbers.end()));
   EXPECT_NE(WithNulBytes(PageReply("-1", "-1", 3)).find('\0'), std::string::npos);
 }
@@ -278,7 +275,7 @@ TEST(FaultReplies, OversizeFrameWrapsTheReply) {
   const std::string small =
       frame.head + std::string(100, 'x') + frame.tail;  // the same shape, shorter
   EXPECT_TRUE(ParseRequestFields(small).has_value());
-  EXPECT_EQ(AllMatches(small, PoolPattern()), PageNumbers("600101", "755", 3));
+  EXPECT_EQ(PoolMatches(small), PageNumbers("600101", "755", 3));
   EXPECT_GT(kOversizeBytes, std::size_t{64} << 20);
 }
 
