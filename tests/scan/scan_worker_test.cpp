@@ -8,6 +8,7 @@
 
 #include "fake_controls.h"
 #include "loopback_service.h"
+#include "scan_fixture.h"
 #include "textutil/codepage.h"
 
 namespace vostrel {
@@ -42,27 +43,14 @@ TEST(PageRequestBodyTest, ReplacesOnlyTheThreeMarkers) {
 }
 
 // A worker on the fake window against a loopback service.
-class ScanWorkerTest : public ::testing::Test {
+class ScanWorkerTest : public test::ScanFixture {
  protected:
-  ScanWorkerTest() {
-    controls_.SetItems(Combo::组合_省, {{Utf8ToAnsi("广东省"), 600101}}, 0);
-    controls_.SetItems(Combo::组合_市, {{Utf8ToAnsi("深圳"), 755}, {Utf8ToAnsi("珠海"), 756}}, 0);
-    service_.SetResponder(ReplyOfPage);
-  }
+  ScanWorkerTest() { service_.SetResponder(ReplyOfPage); }
 
   void RunWorker(const Text& endpoint) {
     ScanWorker(controls_, endpoint, {scan_running_, stopped_, shutdown_});
   }
 
-  std::vector<int> RequestedPages() const {
-    std::vector<int> pages;
-    for (const ReceivedRequest& request : service_.requests())
-      pages.push_back(PageOf(request.body));
-    return pages;
-  }
-
-  FakeControls controls_;
-  LoopbackService service_;
   std::atomic<std::int32_t> scan_running_{1};
   std::atomic<bool> stopped_{false};
   std::atomic<bool> shutdown_{false};

@@ -12,6 +12,7 @@ namespace {
 
 Text FromUtf8(std::u8string_view text) { return Text(text.begin(), text.end()); }
 
+// A text in UTF-8 and in code page 936.
 struct AnsiCase {
   const char* name;
   Text utf8;
@@ -19,6 +20,7 @@ struct AnsiCase {
 };
 
 class Utf8AnsiTest : public testing::TestWithParam<AnsiCase> {};
+class Utf8ToAnsiReplaceTest : public testing::TestWithParam<AnsiCase> {};
 
 TEST_P(Utf8AnsiTest, ConvertsBothWays) {
   EXPECT_EQ(Utf8ToAnsi(GetParam().utf8), GetParam().ansi);
@@ -44,14 +46,6 @@ TEST(Utf8ToAnsiTest, LongTextSurvivesRoundTrip) {
   EXPECT_EQ(AnsiToUtf8(ansi), utf8);
 }
 
-struct ReplaceCase {
-  const char* name;
-  Text utf8;
-  Text ansi;
-};
-
-class Utf8ToAnsiReplaceTest : public testing::TestWithParam<ReplaceCase> {};
-
 // Each byte of a malformed sequence becomes U+FFFD, which code page 936 lacks,
 // so it arrives as "?"; a character outside the code page is one "?".
 TEST_P(Utf8ToAnsiReplaceTest, ReplacesAndGoesOn) {
@@ -60,16 +54,16 @@ TEST_P(Utf8ToAnsiReplaceTest, ReplacesAndGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToAnsiReplaceTest,
-    testing::Values(ReplaceCase{"InvalidByte", Text("a\xFF") + "b", "a?b"},
-                    ReplaceCase{"StrayContinuationByte", "\x8C\xE5\x8C\x97", "?\xB1\xB1"},
-                    ReplaceCase{"TruncatedSequenceInMiddle", Text("\xE5\x8C") + "a\xE4\xBA\xAC",
-                                "??a\xBE\xA9"},
-                    ReplaceCase{"TruncatedSequenceAtEnd", "a\xE4\xBA", "a??"},
-                    ReplaceCase{"EncodedSurrogate", Text("\xED\xA0\x80") + "a", "???a"},
-                    ReplaceCase{"Emoji", FromUtf8(u8"a😀b"), "a?b"},
-                    ReplaceCase{"TwoEmoji", FromUtf8(u8"😀😀"), "??"},
-                    ReplaceCase{"CharacterOutsideCodePage", FromUtf8(u8"x\u0E01y"), "x?y"}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+    testing::Values(AnsiCase{"InvalidByte", Text("a\xFF") + "b", "a?b"},
+                    AnsiCase{"StrayContinuationByte", "\x8C\xE5\x8C\x97", "?\xB1\xB1"},
+                    AnsiCase{"TruncatedSequenceInMiddle", Text("\xE5\x8C") + "a\xE4\xBA\xAC",
+                             "??a\xBE\xA9"},
+                    AnsiCase{"TruncatedSequenceAtEnd", "a\xE4\xBA", "a??"},
+                    AnsiCase{"EncodedSurrogate", Text("\xED\xA0\x80") + "a", "???a"},
+                    AnsiCase{"Emoji", FromUtf8(u8"a😀b"), "a?b"},
+                    AnsiCase{"TwoEmoji", FromUtf8(u8"😀😀"), "??"},
+                    AnsiCase{"CharacterOutsideCodePage", FromUtf8(u8"x\u0E01y"), "x?y"}),
+    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
 
 TEST(TextToUtf16Test, GivesLittleEndianUnitsAndZeroUnit) {
   EXPECT_EQ(TextToUtf16("", std::nullopt), (Bytes{0, 0}));

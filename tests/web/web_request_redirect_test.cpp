@@ -307,28 +307,27 @@ TEST(RedirectOriginTest, CookieAndAuthorizationStayWithTheFirstOrigin) {
 
 // Ten hops are followed; the eleventh redirect fails the exchange, as does
 // one to a scheme other than http and https.
-TEST(RedirectLimitTest, LoopEndsAfterTenHops) {
-  RawServer server([](RawConnection& connection) {
-    connection.Send(Reply("302 Found", "Location: /again\r\n", "loop"));
-  });
-  int status = -1;
-  WebRequestOptions options;
-  options.status = &status;
-  EXPECT_TRUE(WebRequest(server.Url("/start"), options).empty());
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(server.Requests().size(), 11u);
-}
-
-TEST(RedirectLimitTest, OtherSchemeFails) {
-  RawServer server([](RawConnection& connection) {
-    connection.Send(Reply("302 Found", "Location: ftp://127.0.0.1/x\r\n", "ftp"));
-  });
-  int status = -1;
-  WebRequestOptions options;
-  options.status = &status;
-  EXPECT_TRUE(WebRequest(server.Url("/start"), options).empty());
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(server.Requests().size(), 1u);
+TEST(RedirectLimitTest, RedirectNotFollowedFailsTheExchange) {
+  struct Case {
+    const char* name;
+    std::string location;
+    std::size_t requests;  // those the server gets before the call fails
+  };
+  const Case cases[] = {
+      {.name = "loop", .location = "/again", .requests = 11},
+      {.name = "other scheme", .location = "ftp://127.0.0.1/x", .requests = 1},
+  };
+  for (const Case& c : cases) {
+    RawServer server([&c](RawConnection& connection) {
+      connection.Send(Reply("302 Found", "Location: " + c.location + "\r\n", "moved"));
+    });
+    int status = -1;
+    WebRequestOptions options;
+    options.status = &status;
+    EXPECT_TRUE(WebRequest(server.Url("/start"), options).empty()) << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(server.Requests().size(), c.requests) << c.name;
+  }
 }
 
 }  // namespace
