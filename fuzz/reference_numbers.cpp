@@ -46,6 +46,7 @@ bool RepeatedPair(const char* at, std::size_t left) {
 using Core = bool (*)(const char*, std::size_t);
 
 void AddLuckyMatches(std::string_view run, NumberMatches& passes) {
+  // The pass each core decides, by its place in NumberMatches.
   static const std::array<std::pair<std::size_t, Core>, 4> kCores = {{
       {1, Triple},
       {2, DoublePairs},
