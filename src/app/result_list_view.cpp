@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/steady_scroll_bar.h"
+
 namespace vostrel {
 namespace {
 
@@ -64,6 +66,8 @@ ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
   setSelectionMode(SingleSelection);
   setEditTriggers(NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  bar_ = new SteadyScrollBar(Qt::Vertical, this);
+  setVerticalScrollBar(bar_);
 }
 
 int ResultListView::RowCount() const { return model() != nullptr ? model()->rowCount() : 0; }
@@ -134,6 +138,8 @@ void ResultListView::MarkRows(int first, int last) {
 }
 
 void ResultListView::ShowChanges() {
+  // The range grows, then the scroll follows: the bar shows only the end.
+  bar_->BeginChanges();
   if (geometry_changed_) {
     geometry_changed_ = false;
     updateGeometries();
@@ -143,6 +149,7 @@ void ResultListView::ShowChanges() {
     scroll_.reset();
     if (scroll.row < RowCount()) ScrollToRow(scroll.row, scroll.hint);
   }
+  bar_->EndChanges();
   if (changed_last_ >= 0) {
     // Rows already out of view need nothing; rows just scrolled into view
     // were painted by the scroll.

@@ -14,6 +14,7 @@
 namespace vostrel {
 
 class ResultListView;
+class SteadyScrollBar;
 
 // The lists' pace of showing change: what a scan changes in them (new rows,
 // the moved selection, the scroll that follows it) is shown at the next frame,
@@ -80,6 +81,7 @@ class ResultListView final : public QAbstractItemView {
   void MarkRows(int first, int last);
   void WaitForFrame();
 
+  SteadyScrollBar* bar_;        // the vertical scroll bar, a child of the view
   mutable int row_height_ = 0;  // 0 until known; reset when the font or style changes
   FrameClock* clock_ = nullptr;
   // What waits for the frame.
