@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-#include "app/result_list_view.h"
+#include "app/entry_delegate.h"
 
 namespace vostrel {
 
@@ -18,7 +18,7 @@ bool EntryToolTip::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ToolTip || watched != view_->viewport()) return false;
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = view_->indexAt(help->pos());
-  const QString shown = index.data().toString().left(ResultListView::kShownCharacters);
+  const QString shown = index.data().toString().left(EntryDelegate::kShownCharacters);
   // The style's item text margin, on either side of the text.
   const int margins =
       2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);

@@ -5,34 +5,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
 
+#include "app/entry_delegate.h"
 #include "app/steady_scroll_bar.h"
 
 namespace vostrel {
-namespace {
-
-// Draws an entry as the standard delegate does, from no more than its first
-// characters: a row shows a few dozen before it is elided, and laying out a
-// hostile reply's megabyte-long digit run whole would hold the window thread
-// for half a second at every paint. The entry itself stays whole.
-class ShownStartDelegate final : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (option->text.size() > ResultListView::kShownCharacters) {
-      option->text.truncate(ResultListView::kShownCharacters);
-    }
-  }
-};
-
-}  // namespace
-
 FrameClock::FrameClock(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
   timer_.setInterval(kFrameMs);
@@ -62,7 +41,7 @@ void FrameClock::Tick() {
 }
 
 ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
-  setItemDelegate(new ShownStartDelegate(this));
+  setItemDelegate(new EntryDelegate(this));
   setSelectionMode(SingleSelection);
   setEditTriggers(NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -41,9 +41,6 @@ class ResultListView final : public QAbstractItemView {
   Q_OBJECT
 
  public:
-  // A row paints no more than this many characters of its entry.
-  static constexpr qsizetype kShownCharacters = 256;
-
   explicit ResultListView(QWidget* parent = nullptr);
 
   // From now on the list shows its changes at the frames of `clock` (which
