@@ -18,8 +18,8 @@ function(add_unit_test)
     set(T_LABELS unit)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vostrel_test_environment GTest::gtest
-                                            GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vostrel_test_environment vostrel_test_idioms
+                                            GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${T_NAME}."

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "case_name.h"
 #include "expected_entries.h"
 #include "number-service/fault_replies.h"
 #include "number-service/inventory.h"
@@ -25,15 +26,19 @@ using std::chrono::seconds;
 // machine's scheduling hiccups.
 constexpr milliseconds kMaxWindowGap{500};
 
+std::string AsSent(std::string reply) { return reply; }
+
+// A row states what differs from a page of the service as it is: sent as
+// made, within a second, without failures, with the cities listed.
 struct HostileCase {
   const char* name;
   QStringList options;
-  ReplyShape shape;        // how the fault changes a page reply body
-  int stop_after_pages;    // finished page queries before the stop; 0: stop after `run_for`
-  milliseconds run_for;    // the bound on reaching those pages (or the time to run)
-  milliseconds page_time;  // how long a page that gets its reply may take
-  bool pages_fail;         // some pages get no usable reply, or an error status
-  bool cities_listed;      // the city lookup gives the inventory's cities
+  ReplyShape shape = AsSent;  // how the fault changes a page reply body
+  int stop_after_pages = 0;   // finished page queries before the stop; 0: stop after `run_for`
+  milliseconds run_for = seconds(30);   // the bound on reaching those pages (or the time to run)
+  milliseconds page_time = seconds(1);  // how long a page that gets its reply may take
+  bool pages_fail = false;              // some pages get no usable reply, or an error status
+  bool cities_listed = true;            // the city lookup gives the inventory's cities
   // Passes whose regex run reaches RegexObject's bound on work for every
   // page of the case: by design such a run yields no match at all.
   std::vector<ResultList> cut_by_bound = {};
@@ -41,60 +46,55 @@ struct HostileCase {
   friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 };
 
-std::string AsSent(std::string reply) { return reply; }
-
 const HostileCase kCases[] = {
-    {"LatencyOfSecondsPerPage",
-     {"--latency-ms", "1500"},
-     AsSent,
-     2,
-     seconds(30),
-     seconds(2),
-     false,
-     true},
-    {"ErrorStatusesWithBodies",
-     {"--fail-rate", "0.5"},
-     AsSent,
-     6,
-     seconds(30),
-     seconds(1),
-     true,
-     true},
-    {"ConnectionsDroppedBeforeAReply",
-     {"--drop-rate", "0.5"},
-     AsSent,
-     6,
-     seconds(30),
-     seconds(1),
-     true,
-     true},
+    {.name = "LatencyOfSecondsPerPage",
+     .options = {"--latency-ms", "1500"},
+     .stop_after_pages = 2,
+     .page_time = seconds(2)},
+    {.name = "ErrorStatusesWithBodies",
+     .options = {"--fail-rate", "0.5"},
+     .stop_after_pages = 6,
+     .pages_fail = true},
+    {.name = "ConnectionsDroppedBeforeAReply",
+     .options = {"--drop-rate", "0.5"},
+     .stop_after_pages = 6,
+     .pages_fail = true},
     // Each page waits out the 15 s of silence that the client allows.
-    {"StallAfterTheHeaders", {"--stall"}, AsSent, 2, seconds(60), seconds(1), true, true},
+    {.name = "StallAfterTheHeaders",
+     .options = {"--stall"},
+     .stop_after_pages = 2,
+     .run_for = seconds(60),
+     .pages_fail = true},
     // One byte a second never goes quiet for 15 s: the page would take as
     // many seconds as its reply has bytes. The scan is stopped meanwhile.
-    {"DripOfOneBytePerSecond", {"--drip"}, AsSent, 0, seconds(3), seconds(1), false, true},
-    {"BodyOverTheCap", {"--oversize"}, AsSent, 3, seconds(60), seconds(1), true, true},
-    {"MebibyteDigitRun",
-     {"--digit-run", "1048576"},
-     [](std::string reply) { return sim::WithDigitRun(reply, std::size_t{1} << 20); },
-     2,
-     seconds(90),
-     seconds(15),
-     false,
-     true,
+    {.name = "DripOfOneBytePerSecond",
+     .options = {"--drip"},
+     .stop_after_pages = 0,
+     .run_for = seconds(3)},
+    {.name = "BodyOverTheCap",
+     .options = {"--oversize"},
+     .stop_after_pages = 3,
+     .run_for = seconds(60),
+     .pages_fail = true},
+    {.name = "MebibyteDigitRun",
+     .options = {"--digit-run", "1048576"},
+     .shape = [](std::string reply) { return sim::WithDigitRun(reply, std::size_t{1} << 20); },
+     .stop_after_pages = 2,
+     .run_for = seconds(90),
+     .page_time = seconds(15),
      // The run of "1212…" makes these patterns backtrack quadratically.
-     {ResultList::列表_全段3A, ResultList::列表_全段AABB, ResultList::列表_全段ABC}},
-    {"NulBytesInTheReply",
-     {"--nul-bytes"},
-     sim::WithNulBytes,
-     6,
-     seconds(30),
-     seconds(1),
-     false,
-     true},
-    {"BadCityNames", {"--bad-city-names"}, AsSent, 6, seconds(30), seconds(1), false, true},
-    {"NoCities", {"--no-cities"}, AsSent, 6, seconds(30), seconds(1), false, false},
-    {"ChunkedReplyCutOff", {"--cut-chunked"}, AsSent, 6, seconds(30), seconds(1), true, true},
+     .cut_by_bound = {ResultList::列表_全段3A, ResultList::列表_全段AABB,
+                      ResultList::列表_全段ABC}},
+    {.name = "NulBytesInTheReply",
+     .options = {"--nul-bytes"},
+     .shape = sim::WithNulBytes,
+     .stop_after_pages = 6},
+    {.name = "BadCityNames", .options = {"--bad-city-names"}, .stop_after_pages = 6},
+    {.name = "NoCities", .options = {"--no-cities"}, .stop_after_pages = 6, .cities_listed = false},
+    {.name = "ChunkedReplyCutOff",
+     .options = {"--cut-chunked"},
+     .stop_after_pages = 6,
+     .pages_fail = true},
 };
 
 // A long entry (a digit run) shortened for a failure message.
@@ -247,8 +247,7 @@ TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysRespons
             << " ms, workers ended " << ending.count() << " ms after the close" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, HostileServiceTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, HostileServiceTest, ::testing::ValuesIn(kCases), test::CaseName());
 
 }  // namespace
 }  // namespace vostrel

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "case_name.h"
 #include "expected_entries.h"
 #include "scan/scan_worker.h"
 #include "scan_window_fixture.h"
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Closed when idle for 5 ms, which the pause between two pages outlasts.
         ConnectionCase{
             .name = "ClosedWhenIdle", .options = {"--idle-close-ms", "5"}, .connections = nullptr}),
-    [](const auto& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(KeptConnectionScanTest, StoppedAfterSomePagesEachListShowsItsNewestEntrySelected) {
   ASSERT_NO_FATAL_FAILURE(Open({}));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "case_name.h"
 #include "window_fixture.h"
 
 namespace vostrel {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(500, 100));
                 },
                 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(WindowEventsTest, ArrowKeysOnTheClosedProvinceBoxRaiseNothing) {
   ShowWindow();

@@ -17,6 +17,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "wait_for.h"
 
 namespace vostrel {
 
@@ -26,13 +27,10 @@ inline constexpr std::chrono::seconds kHangLimit{30};
 // Handles the window thread's events until `done` holds or the limit passes.
 template <typename Predicate>
 bool SpinUntil(Predicate done, std::chrono::milliseconds limit = kHangLimit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  return test::WaitFor(std::move(done), limit, [] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  });
 }
 
 // Starts `operation` on a thread of its own and hands back its future. The

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "case_name.h"
 #include "number-service/inventory.h"
 #include "scan/scan_worker.h"
 #include "scan_window_fixture.h"
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    .opens_list = false,
                                    .province_after = 2,
                                    .asks_cities = false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 using PageWiringTest = ScanWindowTest;
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "case_name.h"
 #include "child_process.h"
 #include "loopback_port.h"
 #include "loopback_service.h"
@@ -21,6 +22,7 @@
 #include "scoped_variable.h"
 #include "service/service.h"
 #include "vostrel_version.h"
+#include "wait_for.h"
 #include "window_reference.h"
 
 namespace vostrel::test {
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LongNames",
                  {"--province", "新疆维吾尔自治区", "--city", "伊犁哈萨克自治州"},
                  {"新疆维吾尔自治区", "伊犁哈萨克自治州"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(CliJsonLinesTest, CarryTheSameEntriesWithTheirPages) {
   SimulatorProcess service;
@@ -304,7 +306,7 @@ TEST_P(CliStopSignalTest, EndsAfterTheCurrentPageWithItsEntries) {
 INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignalTest,
                          ::testing::Values(StopCase{SIGINT, 130, "SIGINT"},
                                            StopCase{SIGTERM, 143, "SIGTERM"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 // A reply that trickles in one byte a second would hold the first stop for
 // minutes; a second signal abandons it.
@@ -317,10 +319,11 @@ TEST(CliSecondSignalTest, AbandonsThePageInFlight) {
   // it: from then on page 1 is asked for whatever the signals say.
   ASSERT_TRUE(scan.WaitForError("page 1 of 1-3", seconds(60)));
   // Signals do not queue: repeat until the program has taken two.
-  for (int i = 0; i < 100 && !scan.Exited(); ++i) {
-    scan.Signal(SIGINT);
-    std::this_thread::sleep_for(milliseconds(300));
-  }
+  WaitFor([&] { return scan.Exited(); }, seconds(30),
+          [&] {
+            scan.Signal(SIGINT);
+            std::this_thread::sleep_for(milliseconds(300));
+          });
   const Finished run = scan.Finish(seconds(30));
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 130) << run.err;
@@ -354,42 +357,74 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
       "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + std::string(kServicePath);
   struct Case {
     std::vector<std::string> args;
-    const std::string* endpoint;
     int exit_code;
     const char* message;
+    const std::string* endpoint = nullptr;  // given as --endpoint after `args`
   };
   const Case cases[] = {
-      {{}, nullptr, 2, "nothing to do"},
-      {{"--province", "广东省", "--colour"}, nullptr, 2, "unknown option --colour"},
-      {{"--province", "广东省", "--format", "xml"}, nullptr, 2, "unknown format"},
-      {{"--province", "广东省", "--pages", "9-1"}, nullptr, 3, "malformed page range \"9-1\""},
-      {{"--province", "广东省", "--pages", "1-1001"}, nullptr, 3, "malformed page range"},
-      {{"--province", "广东省", "--pages", "x"}, nullptr, 3, "malformed page range"},
-      {{"--province", "广东省", "--pages", "0"}, nullptr, 3, "or one page N"},
-      {{"--province", "广东省", "--", "--pages", "2"}, nullptr, 2, "unexpected argument --pages"},
-      {{"--version", "--province", "广东省"}, nullptr, 2, "--version takes no other option"},
-      {{"--province", "all", "--city", "广州市"}, nullptr, 2, "--province all takes no --city"},
-      {{"--province", "all", "--list-cities"}, nullptr, 2, "--list-cities takes one province"},
-      {{"--province", "火星省", "--list-cities"}, &service.endpoint(), 4, "unknown province"},
-      {{"--province", "609901"}, &service.endpoint(), 4, "unknown province \"609901\""},
-      {{"--province", "广东省", "--city", "火星市"},
-       &service.endpoint(),
-       5,
-       "unknown city \"火星市\" in 广东省"},
-      {{"--province", "广东省", "--city", "571"}, &service.endpoint(), 5, "unknown city"},
-      {{"--province", "广东省", "--list-cities"},
-       &unreachable,
-       6,
-       "cannot reach the number service at http://127.0.0.1:"},
-      {{"--province", "广东省"}, &unreachable, 6, "cannot reach the number service"},
-      {{"--province", "广东省", "--list-cities"},
-       &without_cities.endpoint(),
-       7,
-       "listed no cities for 广东省 (HTTP status 200)"},
-      {{"--province", "广东省", "--city", "广州市"},
-       &without_cities.endpoint(),
-       7,
-       "listed no cities for 广东省"},
+      {.args = {}, .exit_code = 2, .message = "nothing to do"},
+      {.args = {"--province", "广东省", "--colour"},
+       .exit_code = 2,
+       .message = "unknown option --colour"},
+      {.args = {"--province", "广东省", "--format", "xml"},
+       .exit_code = 2,
+       .message = "unknown format"},
+      {.args = {"--province", "广东省", "--pages", "9-1"},
+       .exit_code = 3,
+       .message = "malformed page range \"9-1\""},
+      {.args = {"--province", "广东省", "--pages", "1-1001"},
+       .exit_code = 3,
+       .message = "malformed page range"},
+      {.args = {"--province", "广东省", "--pages", "x"},
+       .exit_code = 3,
+       .message = "malformed page range"},
+      {.args = {"--province", "广东省", "--pages", "0"},
+       .exit_code = 3,
+       .message = "or one page N"},
+      {.args = {"--province", "广东省", "--", "--pages", "2"},
+       .exit_code = 2,
+       .message = "unexpected argument --pages"},
+      {.args = {"--version", "--province", "广东省"},
+       .exit_code = 2,
+       .message = "--version takes no other option"},
+      {.args = {"--province", "all", "--city", "广州市"},
+       .exit_code = 2,
+       .message = "--province all takes no --city"},
+      {.args = {"--province", "all", "--list-cities"},
+       .exit_code = 2,
+       .message = "--list-cities takes one province"},
+      {.args = {"--province", "火星省", "--list-cities"},
+       .exit_code = 4,
+       .message = "unknown province",
+       .endpoint = &service.endpoint()},
+      {.args = {"--province", "609901"},
+       .exit_code = 4,
+       .message = "unknown province \"609901\"",
+       .endpoint = &service.endpoint()},
+      {.args = {"--province", "广东省", "--city", "火星市"},
+       .exit_code = 5,
+       .message = "unknown city \"火星市\" in 广东省",
+       .endpoint = &service.endpoint()},
+      {.args = {"--province", "广东省", "--city", "571"},
+       .exit_code = 5,
+       .message = "unknown city",
+       .endpoint = &service.endpoint()},
+      {.args = {"--province", "广东省", "--list-cities"},
+       .exit_code = 6,
+       .message = "cannot reach the number service at http://127.0.0.1:",
+       .endpoint = &unreachable},
+      {.args = {"--province", "广东省"},
+       .exit_code = 6,
+       .message = "cannot reach the number service",
+       .endpoint = &unreachable},
+      {.args = {"--province", "广东省", "--list-cities"},
+       .exit_code = 7,
+       .message = "listed no cities for 广东省 (HTTP status 200)",
+       .endpoint = &without_cities.endpoint()},
+      {.args = {"--province", "广东省", "--city", "广州市"},
+       .exit_code = 7,
+       .message = "listed no cities for 广东省",
+       .endpoint = &without_cities.endpoint()},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

@@ -13,6 +13,7 @@
 #include "region/city_lookup.h"
 #include "region/province_table.h"
 #include "textutil/codepage.h"
+#include "wait_for.h"
 
 namespace vostrel::test {
 namespace {
@@ -76,11 +77,8 @@ std::array<std::vector<std::string>, 5> WindowLists(const std::string& endpoint,
     ScanWorker(window, endpoint, {flags.scan_running, flags.stopped, flags.shutdown}, pages);
     done.store(true);
   });
-  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-  while (!done.load() && std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  if (!done.load()) {
+  if (!WaitFor([&] { return done.load(); }, kHangLimit,
+               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); })) {
     ADD_FAILURE() << "the scan on the window did not end";
     flags.shutdown.store(true);
     while (!done.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

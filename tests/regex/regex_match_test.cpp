@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "regex/regex_object.h"
 #include "textutil/codepage.h"
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"empty_match_is_not_retried", "\\d*|a", "a", {{""}, {""}}},
         MatchCase{"group_without_part_is_empty", "(a)|(b)", "b", {{"b", "", "b"}}},
         MatchCase{"unset_backreference_matches_empty", "(a)?\\1b", "b", {{"b", ""}}}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace vostrel

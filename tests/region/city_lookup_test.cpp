@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "case_name.h"
 #include "fake_controls.h"
 #include "loopback_service.h"
+#include "request_bodies.h"
 #include "service/service.h"
 #include "textutil/codepage.h"
 
@@ -26,13 +28,6 @@ using test::LoopbackService;
 
 std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-// The body the service must receive, with `code` in place of the province.
-std::string ExpectedBody(const std::string& code) {
-  return R"({"headerInfo": { "functionCode": "getProvinceAndCityCode"},"requestContent":)"
-         R"({"type":1,"provincecode":")" +
-         code + R"(","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c"}})";
 }
 
 class CityLookupTest : public ::testing::Test {
@@ -65,7 +60,7 @@ TEST_F(CityLookupTest, PostsTheTemplateWithTheSelectedProvinceCode) {
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, kServicePath);
     EXPECT_EQ(sent.content_type, "application/x-www-form-urlencoded");
-    EXPECT_EQ(sent.body, ExpectedBody(c.code));
+    EXPECT_EQ(sent.body, test::CityLookupBody(c.code));
   }
 }
 
@@ -117,7 +112,7 @@ const ReplyCase kReplyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, CityReplyTest, ::testing::ValuesIn(kReplyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 // A loopback port that refuses connections: bound but never listening, and
 // held for the test's lifetime so that no one else can take it.

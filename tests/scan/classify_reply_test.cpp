@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fake_controls.h"
 #include "textutil/codepage.h"
 
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"four_ones", "1111", {{{}, {"1111"}, {}, {}, {}}}},
         ReplyCase{"three_ones", "111", {{{}, {}, {}, {}, {}}}},
         ReplyCase{"empty_reply", "", {{{}, {}, {}, {}, {}}}}),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(ClassifyReplyTest, SameReplyTwiceAddsEveryEntryTwice) {
   Classify(R"({"a":"10000000000","b":"10123456789"})");

@@ -8,6 +8,7 @@
 
 #include "fake_controls.h"
 #include "loopback_service.h"
+#include "request_bodies.h"
 #include "scan_fixture.h"
 #include "textutil/codepage.h"
 
@@ -31,15 +32,8 @@ std::string ReplyOfPage(const ReceivedRequest& request) {
 }
 
 TEST(PageRequestBodyTest, ReplacesOnlyTheThreeMarkers) {
-  EXPECT_EQ(PageRequestBody(600101, 755, 7),
-            R"({"headerInfo": { "functionCode": "queryKingCardNumber"},"requestContent":)"
-            R"({"shop":"","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c",)"
-            R"("salesprodid":"3A1F9C62B8E47D05F2C9A6B1E83D7F406BC2E95A","contnumber":"",)"
-            R"("pageindex":7,"pagesize":10,"provincecode":"600101","areacode":"755",)"
-            R"("islast":"1"}})");
-  const Text none = PageRequestBody(-1, -1, 1000);
-  EXPECT_NE(none.find(R"("provincecode":"-1","areacode":"-1")"), Text::npos);
-  EXPECT_NE(none.find(R"("pageindex":1000,)"), Text::npos);
+  EXPECT_EQ(PageRequestBody(600101, 755, 7), test::PageQueryBody("600101", "755", 7));
+  EXPECT_EQ(PageRequestBody(-1, -1, 1000), test::PageQueryBody("-1", "-1", 1000));
 }
 
 // A worker on the fake window against a loopback service.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "service/service.h"
+#include "wait_for.h"
 
 namespace vostrel::test {
 
@@ -26,10 +27,7 @@ LoopbackService::LoopbackService() {
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // stop() is a no-op until the accept loop runs; wait for it (bounded).
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!server_.is_running() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  WaitFor([this] { return server_.is_running(); }, std::chrono::seconds(30));
 }
 
 LoopbackService::~LoopbackService() {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "case_name.h"
+
 namespace vostrel {
 namespace {
 
@@ -37,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Base64Case{"PlusSigns", {0xFB, 0xEF, 0xBE}, "++++"},
                     Base64Case{"SingleHighByte", {0x80}, "gA=="},
                     Base64Case{"DoubleByteCharacters", {0xB1, 0xB1, 0xBE, 0xA9}, "sbG+qQ=="}),
-    [](const testing::TestParamInfo<Base64Case>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(Base64EncodeLongTest, StaysOnOneLine) {
   Bytes input;

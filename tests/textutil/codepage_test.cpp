@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
+
 namespace vostrel {
 namespace {
 
@@ -36,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsiCase{"FullWidthDigitsAndSpace", FromUtf8(u8"１２\u3000"),
                              "\xA3\xB1\xA3\xB2\xA1\xA1"},
                     AnsiCase{"EuroSignIsSingleByte", FromUtf8(u8"€5"), Text("\x80") + "5"}),
-    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(Utf8ToAnsiTest, LongTextSurvivesRoundTrip) {
   Text utf8;
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsiCase{"Emoji", FromUtf8(u8"a😀b"), "a?b"},
                     AnsiCase{"TwoEmoji", FromUtf8(u8"😀😀"), "??"},
                     AnsiCase{"CharacterOutsideCodePage", FromUtf8(u8"x\u0E01y"), "x?y"}),
-    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(TextToUtf16Test, GivesLittleEndianUnitsAndZeroUnit) {
   EXPECT_EQ(TextToUtf16("", std::nullopt), (Bytes{0, 0}));

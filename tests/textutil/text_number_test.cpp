@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "case_name.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToIntCase{"WrapsPastLargest", "2147483648", kMin},
         ToIntCase{"WrapsToZero", "4294967296", 0}, ToIntCase{"WrapsToOne", "4294967297", 1},
         ToIntCase{"NegatesWrappedValue", "-4294967297", -1}),
-    [](const testing::TestParamInfo<ToIntCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(ToTextTest, WritesDecimalDigits) {
   EXPECT_EQ(ToText(0), "0");

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "case_name.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                  -1},
         FindCase{"SearchEndsAtTrailingLoneLeadByte", "ab\xB0", "\xB0", std::nullopt, false, -1},
         FindCase{"MatchBeforeTrailingLoneLeadByte", "ab\xB0", "b", std::nullopt, false, 2}),
-    [](const testing::TestParamInfo<FindCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct ReplaceCase {
   const char* name;
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, kAll, true, "ab\xB0"},
         ReplaceCase{"RestAfterCountKeepsTrailingLoneLeadByte", "a-b\xB0", "-", "+", std::nullopt, 1,
                     true, "a+b\xB0"}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct SplitCase {
   const char* name;
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{
             "TrailingLoneLeadByteStaysInLastElement", "a;\xB0", ";", std::nullopt, {"a", "\xB0"}},
         SplitCase{"TrailingLoneLeadByteAlone", "a\xB0", ";", std::nullopt, {"a\xB0"}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+    test::CaseName());
 
 }  // namespace
 }  // namespace vostrel

@@ -2,6 +2,7 @@
 // A space is 0x20 or the full-width A1 A1; cutting counts plain bytes.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"UpperAsciiOnly", ToUpperCase("az AZ09[{`~"), "AZ AZ09[{`~"},
         ResultCase{"UpperLeavesSecondBytes", ToUpperCase("q\x81q\xB1\xB1z"), "Q\x81q\xB1\xB1Z"},
         ResultCase{"UpperKeepsTrailingLoneLeadByte", ToUpperCase("a\xB0"), "A\xB0"}),
-    [](const testing::TestParamInfo<ResultCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // Cutting counts plain bytes.
 INSTANTIATE_TEST_SUITE_P(
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"ConcatEmpty", ConcatText("", ""), ""},
         ResultCase{"BlankText", BlankText(3), "   "}, ResultCase{"BlankTextZero", BlankText(0), ""},
         ResultCase{"BlankTextNegative", BlankText(-4), ""}),
-    [](const testing::TestParamInfo<ResultCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(TextLengthTest, CountsBytes) {
   EXPECT_EQ(TextLength(""), 0);
@@ -119,9 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareTextTest,
                                          CompareCase{"ShorterPrefixBelow", "ab", "abc", -1},
                                          CompareCase{"HighByteAboveAscii", "\xB0", "z", 1},
                                          CompareCase{"FirstDifferenceDecides", "ab\xFF", "ac", -1}),
-                         [](const testing::TestParamInfo<CompareCase>& info) {
-                           return info.param.name;
-                         });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace vostrel

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "case_name.h"
+
 namespace vostrel {
 namespace {
 
@@ -48,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Text("\xB1\xB1") + "A\xBE\xA9"},
         UrlDecodeCase{"DoubleByteAfterPercentIsNoDigit", "%\xB1\xB1", false, "\xDE"},
         UrlDecodeCase{"MalformedUtf8BecomesQuestionMark", "%FFa", true, "?a"}),
-    [](const testing::TestParamInfo<UrlDecodeCase>& info) { return info.param.name; });
+    test::CaseName());
 
 }  // namespace
 }  // namespace vostrel

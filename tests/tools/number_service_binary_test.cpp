@@ -6,6 +6,7 @@
 #include "number-service/inventory.h"
 #include "number-service/simulator_launch.h"
 #include "raw_http.h"
+#include "request_bodies.h"
 #include "service_fixture.h"
 
 namespace vostrel::sim {
@@ -18,7 +19,7 @@ TEST(ServiceProgram, AnnouncesItsPortServesAndEndsCleanlyOnEitherSignal) {
     SimulatorProcess program;
     EXPECT_EQ(program.host(), "127.0.0.1");
     const auto reply = test::RawExchange(
-        program.port(), test::PostRequest(test::CityBody("600103")), milliseconds(5000));
+        program.port(), test::PostRequest(test::CityLookupBody("600103")), milliseconds(5000));
     EXPECT_EQ(test::BodyOf(reply.bytes), CityReply("600103"));
     const ProgramEnd end = program.Stop(signal);
     EXPECT_EQ(end.exit_code, 0) << signal;

@@ -9,6 +9,7 @@
 #include "number-service/fault_replies.h"
 #include "number-service/inventory.h"
 #include "raw_http.h"
+#include "request_bodies.h"
 #include "service_fixture.h"
 
 namespace vostrel::sim {
@@ -17,13 +18,13 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using test::BodyOf;
-using test::CityBody;
-using test::PageBody;
+using test::CityLookupBody;
+using test::PageQueryBody;
 using test::PostRequest;
 using test::RawExchange;
 using test::RunningService;
 
-const std::string kPage = PageBody("600101", "755", 7);
+const std::string kPage = PageQueryBody("600101", "755", 7);
 const std::string kReply = PageReply("600101", "755", 7);
 
 ServiceOptions With(void (*set)(ServiceOptions&)) {
@@ -37,7 +38,7 @@ std::string HeadOf(const std::string& reply) { return reply.substr(0, reply.find
 TEST(Faults, LatencyDelaysEveryReply) {
   RunningService service(With([](ServiceOptions& o) { o.latency_ms = 400; }));
   auto client = service.Client();
-  for (const std::string& body : {kPage, CityBody("600101")}) {
+  for (const std::string& body : {kPage, CityLookupBody("600101")}) {
     const auto start = steady_clock::now();
     auto reply = client->Post(kServicePath, body, "text/plain");
     ASSERT_TRUE(reply);
@@ -58,7 +59,7 @@ TEST(Faults, FailRateAnswersThatShareWithErrorStatusesThatStillHoldTheNumbers) {
   }
   EXPECT_EQ(statuses, (std::vector<int>{200, 500, 200, 503, 200, 500, 200, 503}));
   // City queries are not counted and never fail.
-  auto city = client->Post(kServicePath, CityBody("600101"), "text/plain");
+  auto city = client->Post(kServicePath, CityLookupBody("600101"), "text/plain");
   ASSERT_TRUE(city);
   EXPECT_EQ(city->status, 200);
 }
@@ -103,7 +104,7 @@ TEST(Faults, StallSendsTheHeadAndThenNothing) {
   auto timed_out = service.Client(1000)->Post(kServicePath, kPage, "text/plain");
   EXPECT_FALSE(timed_out);
   // City queries are not stalled.
-  auto city = service.Client(1000)->Post(kServicePath, CityBody("600101"), "text/plain");
+  auto city = service.Client(1000)->Post(kServicePath, CityLookupBody("600101"), "text/plain");
   ASSERT_TRUE(city);
   EXPECT_EQ(city->body, CityReply("600101"));
 }
@@ -172,15 +173,26 @@ struct BodyFaultCase {
 
 TEST(Faults, BodyFaultsShapeTheReplyOfTheirQueryKind) {
   const std::vector<BodyFaultCase> cases = {
-      {"digit run", [](ServiceOptions& o) { o.digit_run = 1000; }, kPage,
-       WithDigitRun(kReply, 1000)},
-      {"1 MiB digit run", [](ServiceOptions& o) { o.digit_run = 1 << 20; }, kPage,
-       WithDigitRun(kReply, 1 << 20)},
-      {"NUL bytes", [](ServiceOptions& o) { o.nul_bytes = true; }, kPage, WithNulBytes(kReply)},
-      {"bad city names", [](ServiceOptions& o) { o.cities = CityAnswer::bad_names; },
-       CityBody("600101"), CityReplyWithBadNames("600101")},
-      {"no cities", [](ServiceOptions& o) { o.cities = CityAnswer::none; }, CityBody("600101"),
-       CityReplyOf({})},
+      {.what = "digit run",
+       .set = [](ServiceOptions& o) { o.digit_run = 1000; },
+       .request_body = kPage,
+       .expected_reply = WithDigitRun(kReply, 1000)},
+      {.what = "1 MiB digit run",
+       .set = [](ServiceOptions& o) { o.digit_run = 1 << 20; },
+       .request_body = kPage,
+       .expected_reply = WithDigitRun(kReply, 1 << 20)},
+      {.what = "NUL bytes",
+       .set = [](ServiceOptions& o) { o.nul_bytes = true; },
+       .request_body = kPage,
+       .expected_reply = WithNulBytes(kReply)},
+      {.what = "bad city names",
+       .set = [](ServiceOptions& o) { o.cities = CityAnswer::bad_names; },
+       .request_body = CityLookupBody("600101"),
+       .expected_reply = CityReplyWithBadNames("600101")},
+      {.what = "no cities",
+       .set = [](ServiceOptions& o) { o.cities = CityAnswer::none; },
+       .request_body = CityLookupBody("600101"),
+       .expected_reply = CityReplyOf({})},
   };
   for (const BodyFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,7 +221,7 @@ TEST(Faults, EachFaultKeepsToItsQueryKind) {
   for (const auto& [what, set] : page_faults) {
     SCOPED_TRACE(what);
     RunningService service(With(set));
-    auto reply = service.Client(2000)->Post(kServicePath, CityBody("609001"), "text/plain");
+    auto reply = service.Client(2000)->Post(kServicePath, CityLookupBody("609001"), "text/plain");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->body, CityReply("609001"));
   }

@@ -9,6 +9,7 @@
 #include "number-service/inventory.h"
 #include "number-service/request_log.h"
 #include "raw_http.h"
+#include "request_bodies.h"
 #include "service_fixture.h"
 
 namespace vostrel::sim {
@@ -16,8 +17,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using test::BodyOf;
-using test::CityBody;
-using test::PageBody;
+using test::CityLookupBody;
+using test::PageQueryBody;
 using test::PostRequest;
 using test::RawExchange;
 using test::RawReply;
@@ -43,7 +44,7 @@ TEST(NumberService, CityQueryAnswersTheInventoryReplyOfTheProvince) {
   provinces.insert(provinces.end(), {"-1", "999999", ""});
   for (const std::string& province : provinces) {
     auto reply =
-        client->Post(kServicePath, CityBody(province), "application/x-www-form-urlencoded");
+        client->Post(kServicePath, CityLookupBody(province), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply) << province;
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, CityReply(province)) << province;
@@ -58,7 +59,7 @@ TEST(NumberService, PageQueryAnswersThePageReplyOfTheCodesAndPage) {
       {"600101", "755", 1}, {"600101", "755", 7}, {"600101", "755", 1000}, {"609001", "1001", 2},
       {"-1", "755", 1},     {"600101", "-1", 1},  {"600101", "755", 0},    {"600101", "755", 1001}};
   for (const auto& [province, area, page] : queries) {
-    auto reply = client->Post(kServicePath, PageBody(province, area, page), "text/plain");
+    auto reply = client->Post(kServicePath, PageQueryBody(province, area, page), "text/plain");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, PageReply(province, area, page)) << province << area << page;
@@ -74,7 +75,7 @@ TEST(NumberService, ManyClientsAtOnceEachGetTheirOwnPage) {
       auto client = service.Client();
       for (int page = 1; page <= 20; ++page) {
         const std::string area = std::to_string(750 + t);
-        auto reply = client->Post(kServicePath, PageBody("600101", area, page), "text/plain");
+        auto reply = client->Post(kServicePath, PageQueryBody("600101", area, page), "text/plain");
         if (!reply || reply->body != PageReply("600101", area, page)) ++wrong;
       }
     });
@@ -91,7 +92,7 @@ struct ErrorCase {
 
 TEST(NumberService, BadRequestsGetAJsonErrorReplyAndTheServiceGoesOn) {
   RunningService service;
-  const std::string page = PageBody("600101", "755", 1);
+  const std::string page = PageQueryBody("600101", "755", 1);
   const std::vector<ErrorCase> cases = {
       {"unknown function code", PostRequest(R"({"headerInfo":{"functionCode":"x"}})"), 400},
       {"no function code", PostRequest(R"({"requestContent":{}})"), 400},
@@ -137,7 +138,7 @@ TEST(KeptConnections, OneConnectionCarriesPagesUntilTheClientLeaves) {
   test::RawConnection connection(service.port());
   for (int page = 1; page <= 5; ++page) {
     const RawReply reply = connection.Exchange(
-        PostRequest(PageBody("600101", "755", page), {"Host: 127.0.0.1"}), milliseconds(5000));
+        PostRequest(PageQueryBody("600101", "755", page), {"Host: 127.0.0.1"}), milliseconds(5000));
     ASSERT_FALSE(reply.closed) << page;
     EXPECT_FALSE(SaysClose(reply)) << page;
     EXPECT_EQ(BodyOf(reply.bytes), PageReply("600101", "755", page));
@@ -155,8 +156,12 @@ TEST(KeptConnections, TheServiceClosesAfterItsReplyLimitOrWhenIdle) {
     int idle_close_ms;
     int replies;  // answered before the close
   };
-  for (const Case& c : {Case{"at most 1", 1, 5000, 1}, Case{"at most 3", 3, 5000, 3},
-                        Case{"idle 50 ms", std::nullopt, 50, 2}}) {
+  const Case cases[] = {
+      {.what = "at most 1", .keepalive_max = 1, .idle_close_ms = 5000, .replies = 1},
+      {.what = "at most 3", .keepalive_max = 3, .idle_close_ms = 5000, .replies = 3},
+      {.what = "idle 50 ms", .keepalive_max = std::nullopt, .idle_close_ms = 50, .replies = 2},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ServiceOptions options;
     options.keepalive_max = c.keepalive_max;
@@ -165,7 +170,8 @@ TEST(KeptConnections, TheServiceClosesAfterItsReplyLimitOrWhenIdle) {
     test::RawConnection connection(service.port());
     for (int page = 1; page <= c.replies; ++page) {
       const RawReply reply = connection.Exchange(
-          PostRequest(PageBody("600101", "755", page), {"Host: 127.0.0.1"}), milliseconds(5000));
+          PostRequest(PageQueryBody("600101", "755", page), {"Host: 127.0.0.1"}),
+          milliseconds(5000));
       EXPECT_EQ(BodyOf(reply.bytes), PageReply("600101", "755", page));
       EXPECT_EQ(SaysClose(reply), c.keepalive_max && page == *c.keepalive_max) << page;
     }
@@ -181,7 +187,7 @@ TEST(KeptConnections, IdleLimitDoesNotCutAReplyThatTakesLonger) {
   RunningService service(options);
   test::RawConnection connection(service.port());
   const RawReply reply = connection.Exchange(
-      PostRequest(PageBody("600101", "755", 3), {"Host: 127.0.0.1"}), milliseconds(5000));
+      PostRequest(PageQueryBody("600101", "755", 3), {"Host: 127.0.0.1"}), milliseconds(5000));
   EXPECT_EQ(BodyOf(reply.bytes), PageReply("600101", "755", 3));
 }
 
@@ -192,8 +198,8 @@ TEST(KeptConnections, RoundTripDelaysEveryReplyAndTheFirstOnAConnectionTwice) {
   RunningService service(options);
   const auto timed = [](test::RawConnection& connection) {
     const auto start = std::chrono::steady_clock::now();
-    const RawReply reply = connection.Exchange(PostRequest(CityBody("600101"), {"Host: 127.0.0.1"}),
-                                               milliseconds(5000));
+    const RawReply reply = connection.Exchange(
+        PostRequest(CityLookupBody("600101"), {"Host: 127.0.0.1"}), milliseconds(5000));
     EXPECT_EQ(BodyOf(reply.bytes), CityReply("600101"));
     return std::chrono::steady_clock::now() - start;
   };
@@ -223,7 +229,7 @@ TEST(NumberService, LogsEachRequestAsSentWithHeadersInWireOrder) {
   connection.Exchange(PostRequest(odd_body, headers), milliseconds(5000));
   // The line is flushed before the next request is served.
   EXPECT_EQ(ReadLines(log_path).size(), 1u);
-  const std::string page = PageBody("600101", "755", 7);
+  const std::string page = PageQueryBody("600101", "755", 7);
   connection.Exchange(PostRequest(page, {"Host: 127.0.0.1"}), milliseconds(5000));
   RawExchange(service.port(), PostRequest(page), milliseconds(5000));
 

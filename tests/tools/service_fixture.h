@@ -35,15 +35,4 @@ class RunningService {
   std::unique_ptr<sim::NumberService> service_;
 };
 
-inline std::string CityBody(const std::string& province) {
-  return R"({"headerInfo": { "functionCode": "getProvinceAndCityCode"},"requestContent":{"type":1,"provincecode":")" +
-         province + R"(","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c"}})";
-}
-
-inline std::string PageBody(const std::string& province, const std::string& area, int page) {
-  return R"({"headerInfo": { "functionCode": "queryKingCardNumber"},"requestContent":{"shop":"","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c","salesprodid":"3A1F9C62B8E47D05F2C9A6B1E83D7F406BC2E95A","contnumber":"","pageindex":)" +
-         std::to_string(page) + R"(,"pagesize":10,"provincecode":")" + province +
-         R"(","areacode":")" + area + R"(","islast":"1"}})";
-}
-
 }  // namespace vostrel::test

@@ -5,14 +5,13 @@
 #include "number-service/request_fields.h"
 #include "number-service/request_log.h"
 #include "number-service/service_options.h"
+#include "request_bodies.h"
 
 namespace vostrel::sim {
 namespace {
 
-constexpr char kCityBody[] =
-    R"({"headerInfo": { "functionCode": "getProvinceAndCityCode"},"requestContent":{"type":1,"provincecode":"600101","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c"}})";
-constexpr char kPageBody[] =
-    R"({"headerInfo": { "functionCode": "queryKingCardNumber"},"requestContent":{"shop":"","sessionid":"7b52c09e4f61a3d8c2e07b95f4a16d2c","salesprodid":"3A1F9C62B8E47D05F2C9A6B1E83D7F406BC2E95A","contnumber":"","pageindex":7,"pagesize":10,"provincecode":"600101","areacode":"-1","islast":"1"}})";
+const std::string kCityBody = test::CityLookupBody("600101");
+const std::string kPageBody = test::PageQueryBody("600101", "-1", 7);
 
 struct FieldsCase {
   std::string body;

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "case_name.h"
 #include "textutil/codepage.h"
 
 namespace vostrel {
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "set-cookie: a=1; path=/\r\nSET-COOKIE: b=2\r\nSet-cookie: c=3",
                     "a=1; b=2; c=3"},
         CollectCase{"EmptyValueKept", "Set-Cookie: gone=; Max-Age=0", "gone="}),
-    [](const testing::TestParamInfo<CollectCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(NormalizeSetCookieNamesTest, RewritesOnlyTheName) {
   EXPECT_EQ(NormalizeSetCookieNames("set-cookie: x=set-cookie\r\nX-Set-COOKIE-Note: 1"),
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MergeCase{"DeletedOnSentSide", "a=deleted; b=2", "", "b=2"},
                     MergeCase{"BothEmpty", "", "", ""},
                     MergeCase{"NameComparedExactly", "A=1", "a=2", "a=2; A=1"}),
-    [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct BetweenCase {
   const char* name;
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         BetweenCase{"CaseSensitiveByDefault", "xKEYvEND", "key", "end", std::nullopt, std::nullopt,
                     ""},
         BetweenCase{"IgnoringCase", "xKEYvEND", "key", "end", std::nullopt, true, "v"}),
-    [](const testing::TestParamInfo<BetweenCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(TextBetweenTest, QuotePlaceholderStandsForDoubleQuote) {
   const Text quote = Utf8ToAnsi("#引号");

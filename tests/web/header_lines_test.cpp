@@ -5,6 +5,8 @@
 
 #include <ostream>
 
+#include "case_name.h"
+
 namespace vostrel {
 namespace {
 
@@ -31,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"NoColon", "no colon here", "", ""},
                     LineCase{"EmptyValue", "X-Empty:", "X-Empty", ""},
                     LineCase{"EmptyName", ": v", "", "v"}, LineCase{"Empty", "", "", ""}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    test::CaseName());
 
 constexpr char kUrl[] = "http://127.0.0.1:9092/p";
 const Text kTail =
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
             "AllNamed",
             "Accept:a\r\nReferer:b\r\nAccept-Language:c\r\nUser-Agent:d\r\nContent-Type:e",
             "Accept:a\r\nReferer:b\r\nAccept-Language:c\r\nUser-Agent:d\r\nContent-Type:e"}),
-    [](const testing::TestParamInfo<DefaultsCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(HeaderFieldsTest, OneFieldPerNonEmptyLine) {
   const std::vector<HeaderField> fields = HeaderFields("A: 1\r\n\r\n\r\nbare\r\nB: x:y");

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "raw_server.h"
+#include "wait_for.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -110,9 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptConnectionTest,
                                                     .limit = 2,
                                                     .ending = Ending::kReset,
                                                     .connections = {0, 0, 1, 1}}),
-                         [](const testing::TestParamInfo<EndingCase>& info) {
-                           return info.param.name;
-                         });
+                         test::CaseName());
 
 // The server takes the second request and closes without a reply: it may
 // have acted on it, so the call fails rather than send it again.
@@ -185,10 +185,7 @@ TEST(ThreadConnectionTest, AtMostOneIdleConnection) {
   std::thread worker([&] {
     EXPECT_EQ(ToText(WebRequest(first.Url("/"), Post("a"))), "a");
     EXPECT_EQ(ToText(WebRequest(second.Url("/"), Post("b"))), "b");
-    const auto until = std::chrono::steady_clock::now() + kBound;
-    while (closed() == 0 && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    test::WaitFor([&] { return closed() > 0; }, kBound);
     EXPECT_EQ(closed(), 1u);
   });
   worker.join();

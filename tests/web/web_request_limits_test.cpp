@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "case_name.h"
 #include "loopback_port.h"
 #include "raw_server.h"
 #include "web/curl_exchange.h"
@@ -171,9 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StalledServerTest,
                          testing::Values(StallCase{"SilentAfterRequest", SilentAfterRequest},
                                          StallCase{"AfterHeaders", StallAfterHeaders},
                                          StallCase{"MidBody", StallMidBody}),
-                         [](const testing::TestParamInfo<StallCase>& info) {
-                           return info.param.name;
-                         });
+                         test::CaseName());
 
 // Ten bytes, one every 300 ms: longer in total than the timeout, but never
 // idle for as long.
@@ -245,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A HEAD reply announces the length of a body it never sends.
                     SizeCase{"HeadOfOversizedResource", WithLength(kMaxResponseBytes + 1), 0, true,
                              kMethodHead}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {
   RawServer server(StallAfterHeaders);

@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "loopback_port.h"
 #include "raw_server.h"
+#include "wait_for.h"
 #include "web/web_request.h"
 
 extern char** environ;
@@ -70,10 +72,9 @@ class TinyProxy {
                                     const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start tinyproxy");
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Accepts(port_)) {
-      if (std::chrono::steady_clock::now() > give_up) throw std::runtime_error("no tinyproxy");
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    if (!test::WaitFor([this] { return Accepts(port_); }, std::chrono::seconds(10), pause)) {
+      throw std::runtime_error("no tinyproxy");
     }
   }
   ~TinyProxy() {
@@ -272,9 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoProxyTest,
                                                      .variable = "no_proxy",
                                                      .value = "example.invalid",
                                                      .bypassed = false}),
-                         [](const testing::TestParamInfo<NoProxyCase>& info) {
-                           return info.param.name;
-                         });
+                         test::CaseName());
 
 // The named proxy serves the request although the environment names another
 // and exempts the host.

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "raw_server.h"
+#include "wait_for.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -77,9 +79,7 @@ class RedirectTest : public testing::Test {
     tls_port_ = tls_->bind_to_any_port("127.0.0.1");
     ASSERT_GT(tls_port_, 0);
     thread_ = std::thread([this] { tls_->listen_after_bind(); });
-    for (int i = 0; i < 5000 && !tls_->is_running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    test::WaitFor([this] { return tls_->is_running(); }, std::chrono::seconds(5));
   }
 
   void TearDown() override {
@@ -193,9 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RedirectSchemeTest,
                                                     .body = "moved",
                                                     .plain_lines = {"/up"},
                                                     .tls_paths = {"/to-plain"}}),
-                         [](const testing::TestParamInfo<SchemeCase>& info) {
-                           return info.param.name;
-                         });
+                         test::CaseName());
 
 struct MethodCase {
   const char* name;
@@ -277,9 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RedirectMethodTest,
                                                     .status = 303,
                                                     .next_line = "HEAD /next HTTP/1.1",
                                                     .next_body = std::nullopt}),
-                         [](const testing::TestParamInfo<MethodCase>& info) {
-                           return info.param.name;
-                         });
+                         test::CaseName());
 
 // Another origin gets neither the caller's cookie nor its credentials.
 TEST(RedirectOriginTest, CookieAndAuthorizationStayWithTheFirstOrigin) {

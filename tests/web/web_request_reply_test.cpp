@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "case_name.h"
 #include "raw_server.h"
+#include "wait_for.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -56,9 +58,7 @@ class LoopbackHttpTest : public testing::Test {
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() only works on a running server.
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    test::WaitFor([this] { return server_.is_running(); }, std::chrono::seconds(5));
   }
 
   void TearDown() override {
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"ServerErrorBody", "/broken", false, 500, "it broke", ""},
                     StatusCase{"RedirectFollowed", "/moved", false, 200, "landed", "final"},
                     StatusCase{"RedirectNotFollowed", "/moved", true, 302, "see /landed", "first"}),
-    [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(LoopbackHttpTest, BodyWithZeroBytesComesBackWhole) {
   const Bytes bytes = {0, 'a', 0, 0, 0xFF, 'b', 0};
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CookieCase{"MergeTurnedOff", Text{"b=9; c=3"}, false, "Cookie: b=9; c=3",
                                "a=1; b=2; gone=deleted", "b=9; c=3"},
                     CookieCase{"GivenButEmpty", Text{}, std::nullopt, "", "a=1; b=2", "a=1; b=2"}),
-    [](const testing::TestParamInfo<CookieCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // The lines of a chunked reply's trailer come after the body: they are not
 // the response's header lines, and a cookie set there is not collected.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "raw_server.h"
 #include "web/web_request.h"
 
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Text{},
                    Lines({"Accept: */*"}, kDefaultsAfterAccept),
                    {}}),
-    [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct HeaderNameCase {
   const char* name;
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderNameCase{"Parenthesis", "Bad(Name): v", std::nullopt},
                     HeaderNameCase{"NonAsciiByte", "X-\xC4\xE3: v", std::nullopt},
                     HeaderNameCase{"NonAsciiValueKept", "X-City: \xC4\xE3", "X-City: \xC4\xE3"}),
-    [](const testing::TestParamInfo<HeaderNameCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // A space, a control byte and the code page 936 characters 你好 go out as
 // %XX of their UTF-8 bytes; an existing escape stays; the Referer carries the
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
             "BelowRangeIsGet", kMethodGet - 1, "", {}, "GET /m HTTP/1.1", std::nullopt, "ok"},
         // A GET keeps the body it was given.
         MethodCase{"GetWithBody", kMethodGet, "q=1", {}, "GET /m HTTP/1.1", "q=1", "ok"}),
-    [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct ProxyCase {
   const char* name;
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProxyCase{"ModeTwoSendsNone", "user", "p@ss", 2, std::nullopt},
                     ProxyCase{"ModeZeroSendsNone", "user", "p@ss", 0, std::nullopt},
                     ProxyCase{"NoUserSendsNone", "", "p@ss", std::nullopt, std::nullopt}),
-    [](const testing::TestParamInfo<ProxyCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(ProxyTest, UserWithoutProxyGoesDirectWithoutCredentials) {
   RawServer server(ReplyOk);
