@@ -114,15 +114,19 @@ TEST(RegexObjectTest, PositionsAreByteOffsetsOfTheMatchAndOfTheGroup) {
     int position;
   };
   const std::vector<Row> rows = {
-      {"a", "中中aa", 1, 0, 4},
-      {"a", "中中aa", 2, 0, 5},
-      {"文(\\d+)", "中文123文45", 1, 0, 2},
-      {"文(\\d+)", "中文123文45", 1, 1, 4},
-      {"文(\\d+)", "中文123文45", 2, 0, 7},
-      {"文(\\d+)", "中文123文45", 2, 1, 9},
-      {"1\\d*(\\d)\\1\\1\\d*", "13800001111", 1, 1, 8},
-      {"(x)|(y)", "中y", 1, 2, 2},
-      {"(x)|(y)", "中y", 1, 1, -2},
+      {.pattern = "a", .subject = "中中aa", .match = 1, .group = 0, .position = 4},
+      {.pattern = "a", .subject = "中中aa", .match = 2, .group = 0, .position = 5},
+      {.pattern = "文(\\d+)", .subject = "中文123文45", .match = 1, .group = 0, .position = 2},
+      {.pattern = "文(\\d+)", .subject = "中文123文45", .match = 1, .group = 1, .position = 4},
+      {.pattern = "文(\\d+)", .subject = "中文123文45", .match = 2, .group = 0, .position = 7},
+      {.pattern = "文(\\d+)", .subject = "中文123文45", .match = 2, .group = 1, .position = 9},
+      {.pattern = "1\\d*(\\d)\\1\\1\\d*",
+       .subject = "13800001111",
+       .match = 1,
+       .group = 1,
+       .position = 8},
+      {.pattern = "(x)|(y)", .subject = "中y", .match = 1, .group = 2, .position = 2},
+      {.pattern = "(x)|(y)", .subject = "中y", .match = 1, .group = 1, .position = -2},
   };
   for (const Row& row : rows) {
     RegexObject regex;
@@ -147,15 +151,18 @@ TEST(RegexObjectTest, ReplaceMatchesExpandsDollarReferences) {
     bool global = true;
   };
   const std::vector<Row> rows = {
-      {"(\\d)(\\d)", "a12b34", "$2$1", "a21b43"},
-      {"(\\d)", "x5", "[$$|$&|$0|$3|$1|$]", "x[$|5|$0|$3|5|$]"},
-      {"b", "abc", "[$`$']", "a[ac]c"},
-      {"(a)", "a", "$10", "a0"},
-      {"(a)|(b)", "b", "<$1$2>", "<b>"},
-      {"省", "广东省", "市", "广东市"},
-      {"\\d", "1a2", "x", "xa2", false},
-      {"\\d", "none", "x", "none"},
-      {"x*", "ab", "-", "-a-b-"},
+      {.pattern = "(\\d)(\\d)", .subject = "a12b34", .replacement = "$2$1", .expected = "a21b43"},
+      {.pattern = "(\\d)",
+       .subject = "x5",
+       .replacement = "[$$|$&|$0|$3|$1|$]",
+       .expected = "x[$|5|$0|$3|5|$]"},
+      {.pattern = "b", .subject = "abc", .replacement = "[$`$']", .expected = "a[ac]c"},
+      {.pattern = "(a)", .subject = "a", .replacement = "$10", .expected = "a0"},
+      {.pattern = "(a)|(b)", .subject = "b", .replacement = "<$1$2>", .expected = "<b>"},
+      {.pattern = "省", .subject = "广东省", .replacement = "市", .expected = "广东市"},
+      {.pattern = "\\d", .subject = "1a2", .replacement = "x", .expected = "xa2", .global = false},
+      {.pattern = "\\d", .subject = "none", .replacement = "x", .expected = "none"},
+      {.pattern = "x*", .subject = "ab", .replacement = "-", .expected = "-a-b-"},
   };
   for (const Row& row : rows) {
     RegexObject regex;

@@ -111,16 +111,19 @@ TEST_P(CompareTextTest, OrdersBytesUnsigned) {
   EXPECT_EQ(Sign(CompareText(c.b, c.a)), -c.expected_sign);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompareTextTest,
-                         testing::Values(CompareCase{"Equal", "%", "%", 0},
-                                         CompareCase{"BothEmpty", "", "", 0},
-                                         CompareCase{"CaseSensitive", "A", "a", -1},
-                                         CompareCase{"NoTrimming", "a", "a ", -1},
-                                         CompareCase{"EmptyBelowAnyByte", "", "\x01", -1},
-                                         CompareCase{"ShorterPrefixBelow", "ab", "abc", -1},
-                                         CompareCase{"HighByteAboveAscii", "\xB0", "z", 1},
-                                         CompareCase{"FirstDifferenceDecides", "ab\xFF", "ac", -1}),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareTextTest,
+    testing::Values(
+        CompareCase{.name = "Equal", .a = "%", .b = "%", .expected_sign = 0},
+        CompareCase{.name = "BothEmpty", .a = "", .b = "", .expected_sign = 0},
+        CompareCase{.name = "CaseSensitive", .a = "A", .b = "a", .expected_sign = -1},
+        CompareCase{.name = "NoTrimming", .a = "a", .b = "a ", .expected_sign = -1},
+        CompareCase{.name = "EmptyBelowAnyByte", .a = "", .b = "\x01", .expected_sign = -1},
+        CompareCase{.name = "ShorterPrefixBelow", .a = "ab", .b = "abc", .expected_sign = -1},
+        CompareCase{.name = "HighByteAboveAscii", .a = "\xB0", .b = "z", .expected_sign = 1},
+        CompareCase{
+            .name = "FirstDifferenceDecides", .a = "ab\xFF", .b = "ac", .expected_sign = -1}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace vostrel

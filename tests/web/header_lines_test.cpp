@@ -27,12 +27,22 @@ TEST_P(HeaderLineTest, SplitsAtFirstColonAndTrims) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderLineTest,
-    testing::Values(LineCase{"Plain", "Accept: */*", "Accept", "*/*"},
-                    LineCase{"LaterColonsInValue", "X-Note: a:b", "X-Note", "a:b"},
-                    LineCase{"Padded", "  X-Pad  :  v w  ", "X-Pad", "v w"},
-                    LineCase{"NoColon", "no colon here", "", ""},
-                    LineCase{"EmptyValue", "X-Empty:", "X-Empty", ""},
-                    LineCase{"EmptyName", ": v", "", "v"}, LineCase{"Empty", "", "", ""}),
+    testing::Values(
+        LineCase{
+            .name = "Plain", .line = "Accept: */*", .header_name = "Accept", .header_value = "*/*"},
+        LineCase{.name = "LaterColonsInValue",
+                 .line = "X-Note: a:b",
+                 .header_name = "X-Note",
+                 .header_value = "a:b"},
+        LineCase{.name = "Padded",
+                 .line = "  X-Pad  :  v w  ",
+                 .header_name = "X-Pad",
+                 .header_value = "v w"},
+        LineCase{.name = "NoColon", .line = "no colon here", .header_name = "", .header_value = ""},
+        LineCase{
+            .name = "EmptyValue", .line = "X-Empty:", .header_name = "X-Empty", .header_value = ""},
+        LineCase{.name = "EmptyName", .line = ": v", .header_name = "", .header_value = "v"},
+        LineCase{.name = "Empty", .line = "", .header_name = "", .header_value = ""}),
     test::CaseName());
 
 constexpr char kUrl[] = "http://127.0.0.1:9092/p";

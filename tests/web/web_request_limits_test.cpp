@@ -237,13 +237,24 @@ TEST_P(ResponseSizeTest, BodyOverCapAbandoned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResponseSizeTest,
-    testing::Values(SizeCase{"AnnouncedOverCap", WithLength(kMaxResponseBytes + 1),
-                             kMaxResponseBytes + 1, false},
-                    SizeCase{"StreamedOverCap", kUntilClose, kMaxResponseBytes + 1, false},
-                    SizeCase{"StreamedUpToCap", kUntilClose, kMaxResponseBytes, true},
+    testing::Values(SizeCase{.name = "AnnouncedOverCap",
+                             .head = WithLength(kMaxResponseBytes + 1),
+                             .size = kMaxResponseBytes + 1,
+                             .accepted = false},
+                    SizeCase{.name = "StreamedOverCap",
+                             .head = kUntilClose,
+                             .size = kMaxResponseBytes + 1,
+                             .accepted = false},
+                    SizeCase{.name = "StreamedUpToCap",
+                             .head = kUntilClose,
+                             .size = kMaxResponseBytes,
+                             .accepted = true},
                     // A HEAD reply announces the length of a body it never sends.
-                    SizeCase{"HeadOfOversizedResource", WithLength(kMaxResponseBytes + 1), 0, true,
-                             kMethodHead}),
+                    SizeCase{.name = "HeadOfOversizedResource",
+                             .head = WithLength(kMaxResponseBytes + 1),
+                             .size = 0,
+                             .accepted = true,
+                             .method = kMethodHead}),
     test::CaseName());
 
 TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {

@@ -114,13 +114,32 @@ TEST_P(ReplyStatusTest, ReturnsFinalResponse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplyStatusTest,
-    testing::Values(StatusCase{"NotFoundBody", "/missing", false, 404, "no such page", ""},
-                    StatusCase{"ServerErrorBody", "/broken", false, 500, "it broke", ""},
-                    StatusCase{"RedirectFollowed", "/moved", false, 200, "landed", "final"},
-                    StatusCase{"RedirectNotFollowed", "/moved", true, 302, "see /landed", "first"}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyStatusTest,
+                         testing::Values(StatusCase{.name = "NotFoundBody",
+                                                    .path = "/missing",
+                                                    .no_redirect = false,
+                                                    .status = 404,
+                                                    .body = "no such page",
+                                                    .hop = ""},
+                                         StatusCase{.name = "ServerErrorBody",
+                                                    .path = "/broken",
+                                                    .no_redirect = false,
+                                                    .status = 500,
+                                                    .body = "it broke",
+                                                    .hop = ""},
+                                         StatusCase{.name = "RedirectFollowed",
+                                                    .path = "/moved",
+                                                    .no_redirect = false,
+                                                    .status = 200,
+                                                    .body = "landed",
+                                                    .hop = "final"},
+                                         StatusCase{.name = "RedirectNotFollowed",
+                                                    .path = "/moved",
+                                                    .no_redirect = true,
+                                                    .status = 302,
+                                                    .body = "see /landed",
+                                                    .hop = "first"}),
+                         test::CaseName());
 
 TEST_F(LoopbackHttpTest, BodyWithZeroBytesComesBackWhole) {
   const Bytes bytes = {0, 'a', 0, 0, 0xFF, 'b', 0};
@@ -229,16 +248,32 @@ TEST_P(ReplyCookieTest, CollectsAndMerges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplyCookieTest,
-    testing::Values(CookieCase{"LeftOut", std::nullopt, std::nullopt, "", "a=1; b=2; gone=deleted",
-                               ""},
-                    CookieCase{"Merged", Text{"b=9; c=3; gone=7"}, std::nullopt,
-                               "Cookie: b=9; c=3; gone=7", "a=1; b=2; c=3", "a=1; b=2; c=3"},
-                    CookieCase{"MergeTurnedOff", Text{"b=9; c=3"}, false, "Cookie: b=9; c=3",
-                               "a=1; b=2; gone=deleted", "b=9; c=3"},
-                    CookieCase{"GivenButEmpty", Text{}, std::nullopt, "", "a=1; b=2", "a=1; b=2"}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyCookieTest,
+                         testing::Values(CookieCase{.name = "LeftOut",
+                                                    .cookies = std::nullopt,
+                                                    .merge = std::nullopt,
+                                                    .cookie_header = "",
+                                                    .returned_cookies = "a=1; b=2; gone=deleted",
+                                                    .cookies_after = ""},
+                                         CookieCase{.name = "Merged",
+                                                    .cookies = Text{"b=9; c=3; gone=7"},
+                                                    .merge = std::nullopt,
+                                                    .cookie_header = "Cookie: b=9; c=3; gone=7",
+                                                    .returned_cookies = "a=1; b=2; c=3",
+                                                    .cookies_after = "a=1; b=2; c=3"},
+                                         CookieCase{.name = "MergeTurnedOff",
+                                                    .cookies = Text{"b=9; c=3"},
+                                                    .merge = false,
+                                                    .cookie_header = "Cookie: b=9; c=3",
+                                                    .returned_cookies = "a=1; b=2; gone=deleted",
+                                                    .cookies_after = "b=9; c=3"},
+                                         CookieCase{.name = "GivenButEmpty",
+                                                    .cookies = Text{},
+                                                    .merge = std::nullopt,
+                                                    .cookie_header = "",
+                                                    .returned_cookies = "a=1; b=2",
+                                                    .cookies_after = "a=1; b=2"}),
+                         test::CaseName());
 
 // The lines of a chunked reply's trailer come after the body: they are not
 // the response's header lines, and a cookie set there is not collected.
