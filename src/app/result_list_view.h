@@ -23,7 +23,7 @@ class SteadyScrollBar;
 // at once; only what they show waits, at most one frame.
 class FrameClock final : public QObject {
  public:
-  static constexpr int kFrameMs = 40;
+  static constexpr int kFrameMs = 60;
 
   explicit FrameClock(QObject* parent = nullptr);
 
