@@ -25,6 +25,7 @@ MainWindow::MainWindow()
   InstallResultListAccessibility();
   BuildResultLists();
   BuildRegionGroup();
+  WatchRegionCodes();
   BuildNoticeGroup();
   setFixedSize(kOuterSize);  // the frame is unknown until the window is shown
   new ResultListMenu(

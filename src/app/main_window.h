@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <functional>
 
 #include "app/window_thread_caller.h"
@@ -45,7 +46,8 @@ class MainWindow final : public QWidget, public WindowControls {
   std::int32_t ComboItemValue(Combo combo, int index) override;
   int AddComboItem(Combo combo, const Text& text, std::int32_t value) override;
   void ClearCombo(Combo combo) override;
-  // Both in one visit to the window thread.
+  // Without a visit to the window thread: the codes are kept up to date on
+  // it at every change of either combo box.
   RegionCodes CurrentRegionCodes() override;
   int AddListItem(ResultList list, const Text& text) override;
   int ListItemCount(ResultList list) override;
@@ -75,6 +77,9 @@ class MainWindow final : public QWidget, public WindowControls {
   void RaiseEvent(const std::function<void()>& handler) const;
 
   QComboBox* ComboBoxOf(Combo combo) const;
+  // Keeps region_codes_ equal to the values of the combo boxes' current items.
+  void WatchRegionCodes();
+  void StoreRegionCodes();
   const ResultListControl& ListOf(ResultList list) const;
 
   WindowThreadCaller caller_;
@@ -86,6 +91,13 @@ class MainWindow final : public QWidget, public WindowControls {
   CloseUpComboBox* province_combo_ = nullptr;
   QComboBox* city_combo_ = nullptr;
   QPushButton* start_button_ = nullptr;
+  // What CurrentRegionCodes() reads: stored on the window thread after every
+  // change of either box, except between the steps of one control operation.
+  std::atomic<RegionCodes> region_codes_{RegionCodes{}};
+  bool holding_region_codes_ = false;
+  // The context of the connections that store region_codes_; as a member it
+  // goes before the boxes do, and the connections with it.
+  QObject region_watch_;
 };
 
 }  // namespace vostrel

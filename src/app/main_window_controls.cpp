@@ -69,10 +69,13 @@ int MainWindow::AddComboItem(Combo combo, const Text& text, std::int32_t value) 
     QComboBox* box = ComboBoxOf(combo);
     const int count = box->count();
     const int current = box->currentIndex();
-    box->addItem(item, QVariant::fromValue(value));
     // Qt makes the first item of an empty box current; here only the
-    // program's own selection does.
+    // program's own selection does, so a worker never reads that item's code.
+    holding_region_codes_ = true;
+    box->addItem(item, QVariant::fromValue(value));
     box->setCurrentIndex(current);
+    holding_region_codes_ = false;
+    StoreRegionCodes();
     return box->count() > count ? count : -1;
   });
 }
@@ -81,14 +84,29 @@ void MainWindow::ClearCombo(Combo combo) {
   caller_.Run([&] { ComboBoxOf(combo)->clear(); });
 }
 
-RegionCodes MainWindow::CurrentRegionCodes() {
-  return caller_.Call(RegionCodes{}, [this] {
-    const auto current_value = [](const QComboBox* box) {
-      const int index = box->currentIndex();
-      return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
-    };
-    return RegionCodes{current_value(province_combo_), current_value(city_combo_)};
-  });
+RegionCodes MainWindow::CurrentRegionCodes() { return region_codes_.load(); }
+
+void MainWindow::WatchRegionCodes() {
+  for (QComboBox* box : {static_cast<QComboBox*>(province_combo_), city_combo_}) {
+    const auto store = [this] { StoreRegionCodes(); };
+    connect(box, &QComboBox::currentIndexChanged, &region_watch_, store);
+    const QAbstractItemModel* items = box->model();
+    connect(items, &QAbstractItemModel::dataChanged, &region_watch_, store);
+    connect(items, &QAbstractItemModel::rowsInserted, &region_watch_, store);
+    connect(items, &QAbstractItemModel::rowsRemoved, &region_watch_, store);
+    connect(items, &QAbstractItemModel::rowsMoved, &region_watch_, store);
+    connect(items, &QAbstractItemModel::modelReset, &region_watch_, store);
+    connect(items, &QAbstractItemModel::layoutChanged, &region_watch_, store);
+  }
+}
+
+void MainWindow::StoreRegionCodes() {
+  if (holding_region_codes_) return;
+  const auto current_value = [](const QComboBox* box) {
+    const int index = box->currentIndex();
+    return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
+  };
+  region_codes_.store(RegionCodes{current_value(province_combo_), current_value(city_combo_)});
 }
 
 int MainWindow::AddListItem(ResultList list, const Text& text) {

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "textutil/codepage.h"
 #include "window_fixture.h"
@@ -119,6 +121,42 @@ TEST_P(WindowControlsTest, RegionCodesAreTheValuesOfTheCurrentItems) {
   EXPECT_EQ(codes(), std::pair(600102, 755));
   Call([&] { controls().ClearCombo(Combo::组合_省); });
   EXPECT_EQ(codes(), std::pair(-1, 755));
+}
+
+// The codes follow the boxes however they change, also where the user or Qt
+// changes them rather than a control operation; and a worker never reads the
+// code of the item Qt makes current for a moment while one is added.
+TEST_P(WindowControlsTest, RegionCodesFollowEveryChangeOfTheBoxes) {
+  const auto codes = [&] {
+    const RegionCodes read = Call([&] { return controls().CurrentRegionCodes(); });
+    return std::pair(read.province, read.area);
+  };
+  QComboBox* provinces = Find<QComboBox>("组合_省");
+  QComboBox* cities = Find<QComboBox>("组合_市");
+  std::vector<std::int32_t> read_while_adding;
+  QObject::connect(cities, &QComboBox::currentIndexChanged, cities,
+                   [&] { read_while_adding.push_back(controls().CurrentRegionCodes().area); });
+  Call([&] {
+    controls().AddComboItem(Combo::组合_省, Ansi("广东省"), 600101);
+    controls().AddComboItem(Combo::组合_省, Ansi("上海市"), 600102);
+    controls().AddComboItem(Combo::组合_市, Ansi("深圳"), 755);
+    controls().AddComboItem(Combo::组合_市, Ansi("广州"), 200);
+  });
+  EXPECT_EQ(codes(), std::pair(-1, -1));
+  EXPECT_FALSE(read_while_adding.empty());  // Qt did make an item current meanwhile
+  for (const std::int32_t area : read_while_adding) EXPECT_EQ(area, -1);
+
+  provinces->setCurrentIndex(1);  // picked by the user
+  cities->setCurrentIndex(0);
+  EXPECT_EQ(codes(), std::pair(600102, 755));
+  cities->setItemData(0, QVariant::fromValue(std::int32_t{756}));
+  EXPECT_EQ(codes(), std::pair(600102, 756));
+  cities->removeItem(0);  // the next item becomes current
+  EXPECT_EQ(codes(), std::pair(600102, 200));
+  provinces->insertItem(0, QStringLiteral("北京市"), QVariant::fromValue(std::int32_t{600100}));
+  EXPECT_EQ(codes(), std::pair(600102, 200));  // the same item, one further down
+  provinces->clear();
+  EXPECT_EQ(codes(), std::pair(-1, 200));
 }
 
 TEST_P(WindowControlsTest, ListItemsStayInArrivalOrderWithRepeats) {
