@@ -1,10 +1,6 @@
 #include "region/city_lookup.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -13,6 +9,7 @@
 
 #include "case_name.h"
 #include "fake_controls.h"
+#include "loopback_port.h"
 #include "loopback_service.h"
 #include "request_bodies.h"
 #include "service/service.h"
@@ -114,37 +111,16 @@ const ReplyCase kReplyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, CityReplyTest, ::testing::ValuesIn(kReplyCases),
                          test::CaseName());
 
-// A loopback port that refuses connections: bound but never listening, and
-// held for the test's lifetime so that no one else can take it.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  int port() const { return port_; }
-  Text endpoint() const { return ConcatText("http://127.0.0.1:", ToText(port_), kServicePath); }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
-
 TEST_F(CityLookupTest, UnreachableServiceLeavesNoCity) {
   SelectGuangdong();
   controls_.AddComboItem(Combo::组合_市, "stale", 1);
   controls_.SetComboSelection(Combo::组合_市, 0);
-  RefusingPort refusing;
+  const test::RefusingPort refusing;
   ASSERT_GT(refusing.port(), 0);
   int status = -1;
 
-  LoadCities(controls_, refusing.endpoint(), &status);
+  LoadCities(controls_, ConcatText("http://127.0.0.1:", ToText(refusing.port()), kServicePath),
+             &status);
 
   EXPECT_TRUE(controls_.Items(Combo::组合_市).empty());
   EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), -1);

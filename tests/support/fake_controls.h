@@ -47,51 +47,47 @@ class FakeControls : public WindowControls {
   }
 
   Text ButtonCaption() override {
-    std::lock_guard lock(mutex_);
-    return memory_.ButtonCaption();
+    return Locked([&] { return memory_.ButtonCaption(); });
   }
   void SetButtonCaption(const Text& caption) override {
-    std::lock_guard lock(mutex_);
-    memory_.SetButtonCaption(caption);
+    return Locked([&] { return memory_.SetButtonCaption(caption); });
   }
   int ComboSelection(Combo combo) override {
-    std::lock_guard lock(mutex_);
-    return memory_.ComboSelection(combo);
+    return Locked([&] { return memory_.ComboSelection(combo); });
   }
   void SetComboSelection(Combo combo, int index) override {
-    std::lock_guard lock(mutex_);
-    memory_.SetComboSelection(combo, index);
+    return Locked([&] { return memory_.SetComboSelection(combo, index); });
   }
   Text ComboItemText(Combo combo, int index) override {
-    std::lock_guard lock(mutex_);
-    return memory_.ComboItemText(combo, index);
+    return Locked([&] { return memory_.ComboItemText(combo, index); });
   }
   std::int32_t ComboItemValue(Combo combo, int index) override {
-    std::lock_guard lock(mutex_);
-    return memory_.ComboItemValue(combo, index);
+    return Locked([&] { return memory_.ComboItemValue(combo, index); });
   }
   int AddComboItem(Combo combo, const Text& text, std::int32_t value) override {
-    std::lock_guard lock(mutex_);
-    return memory_.AddComboItem(combo, text, value);
+    return Locked([&] { return memory_.AddComboItem(combo, text, value); });
   }
   void ClearCombo(Combo combo) override {
-    std::lock_guard lock(mutex_);
-    memory_.ClearCombo(combo);
+    return Locked([&] { return memory_.ClearCombo(combo); });
   }
   int AddListItem(ResultList list, const Text& text) override {
-    std::lock_guard lock(mutex_);
-    return memory_.AddListItem(list, text);
+    return Locked([&] { return memory_.AddListItem(list, text); });
   }
   int ListItemCount(ResultList list) override {
-    std::lock_guard lock(mutex_);
-    return memory_.ListItemCount(list);
+    return Locked([&] { return memory_.ListItemCount(list); });
   }
   void SetListSelection(ResultList list, int index) override {
-    std::lock_guard lock(mutex_);
-    memory_.SetListSelection(list, index);
+    return Locked([&] { return memory_.SetListSelection(list, index); });
   }
 
  private:
+  // Runs `call` on memory_ under the lock.
+  template <typename Call>
+  auto Locked(Call call) -> decltype(call()) {
+    std::lock_guard lock(mutex_);
+    return call();
+  }
+
   std::mutex mutex_;
   // Filled by memory_'s sink, which runs under the lock of AddListItem.
   std::array<std::vector<Text>, 5> entries_;

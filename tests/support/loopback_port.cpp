@@ -7,16 +7,18 @@
 
 namespace vostrel::test {
 
-int UnusedLoopbackPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+RefusingPort::RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
+  bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
 }
+
+RefusingPort::~RefusingPort() { close(fd_); }
+
+int UnusedLoopbackPort() { return RefusingPort().port(); }
 
 }  // namespace vostrel::test
