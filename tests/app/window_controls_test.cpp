@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "combo_selection_cases.h"
 #include "textutil/codepage.h"
 #include "window_fixture.h"
 
@@ -66,16 +67,7 @@ TEST_P(WindowControlsTest, ComboIndexOutsideTheItemsGivesEmptyResults) {
 }
 
 TEST_P(WindowControlsTest, ComboSelectionIsClampedToTheItems) {
-  struct Case {
-    int items;
-    int written;
-    int read;
-  };
-  const Case cases[] = {
-      {3, 0, 0},   {3, 2, 2},  {3, 3, 2},  {3, 1000, 2}, {3, -1, -1},
-      {3, -7, -1}, {0, 0, -1}, {0, 5, -1}, {0, -1, -1},
-  };
-  for (const Case& c : cases) {
+  for (const test::ComboSelectionCase& c : test::kComboSelectionCases) {
     SCOPED_TRACE(testing::Message() << c.items << " items, write " << c.written);
     Call([&] {
       controls().ClearCombo(Combo::组合_省);

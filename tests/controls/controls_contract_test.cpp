@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "combo_selection_cases.h"
 #include "controls/memory_controls.h"
 #include "fake_controls.h"
 
@@ -80,16 +81,7 @@ TYPED_TEST(ControlsContractTest, IndexesOutsideTheItemsGiveEmptyTextAndMinusOne)
 }
 
 TYPED_TEST(ControlsContractTest, ComboSelectionIsClampedAndMinusOneSelectsNone) {
-  struct Case {
-    int items;
-    int written;
-    int read;
-  };
-  const Case cases[] = {
-      {3, 0, 0},   {3, 2, 2},  {3, 3, 2},  {3, 1000, 2}, {3, -1, -1},
-      {3, -7, -1}, {0, 0, -1}, {0, 5, -1}, {0, -1, -1},
-  };
-  for (const Case& c : cases) {
+  for (const test::ComboSelectionCase& c : test::kComboSelectionCases) {
     SCOPED_TRACE(::testing::Message() << c.items << " items, write " << c.written);
     this->FillCombo(Combo::组合_市, c.items);
     this->controls().SetComboSelection(Combo::组合_市, 1);  // something current beforehand
