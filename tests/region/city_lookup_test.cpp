@@ -115,11 +115,11 @@ TEST_F(CityLookupTest, UnreachableServiceLeavesNoCity) {
   SelectGuangdong();
   controls_.AddComboItem(Combo::组合_市, "stale", 1);
   controls_.SetComboSelection(Combo::组合_市, 0);
-  const test::RefusingPort refusing;
-  ASSERT_GT(refusing.port(), 0);
+  const test::RefusingPort refusing = test::HoldRefusingPort();
+  ASSERT_GT(refusing.port, 0);
   int status = -1;
 
-  LoadCities(controls_, ConcatText("http://127.0.0.1:", ToText(refusing.port()), kServicePath),
+  LoadCities(controls_, ConcatText("http://127.0.0.1:", ToText(refusing.port), kServicePath),
              &status);
 
   EXPECT_TRUE(controls_.Items(Combo::组合_市).empty());

@@ -1,23 +1,17 @@
 // Ports on 127.0.0.1 for tests that need one where nothing listens.
 #pragma once
 
+#include <memory>
+
 namespace vostrel::test {
 
-// A loopback port bound but never listening, held while this lives:
-// connections to it are refused and no one else can take it.
-class RefusingPort {
- public:
-  RefusingPort();
-  ~RefusingPort();
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-
-  int port() const { return port_; }
-
- private:
-  int fd_;
-  int port_ = 0;
+// A loopback port bound but never listening: connections to it are refused,
+// and no one else can take it while `held` (or a copy of it) lives.
+struct RefusingPort {
+  int port = 0;
+  std::shared_ptr<void> held;
 };
+RefusingPort HoldRefusingPort();
 
 // A port that was free a moment ago: nothing listens there until someone
 // takes it.
