@@ -56,7 +56,12 @@ ResultListMenu::ResultListMenu(QWidget* window, const std::array<QAbstractItemVi
             [this, &list](const QPoint& at) { ShowMenu(list, at); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ResultListMenu::UpdateActions);
-    connect(view->model(), &QAbstractItemModel::rowsInserted, this, &ResultListMenu::UpdateActions);
+    // Rows inserted after the first change nothing the actions show: a scan
+    // inserts hundreds a second.
+    connect(view->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first) {
+              if (first == 0) UpdateActions();
+            });
     connect(view->model(), &QAbstractItemModel::modelReset, this, &ResultListMenu::UpdateActions);
   }
   UpdateActions();

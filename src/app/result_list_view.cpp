@@ -45,6 +45,7 @@ ResultListView::ResultListView(QWidget* parent) : QAbstractItemView(parent) {
   setSelectionMode(SingleSelection);
   setEditTriggers(NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   bar_ = new SteadyScrollBar(Qt::Vertical, this);
   setVerticalScrollBar(bar_);
 }
@@ -197,6 +198,15 @@ QRegion ResultListView::visualRegionForSelection(const QItemSelection& selection
 void ResultListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
+  // The viewport paints its own background (it is marked opaque), row by row
+  // and below the rows: filled in one go, a tall area is split across
+  // threads, which costs more than it saves.
+  const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+  const qint64 rows_end = qint64(RowCount()) * RowHeight() - verticalOffset();
+  if (rows_end <= area.bottom()) {
+    const int top = static_cast<int>(std::max<qint64>(rows_end, area.top()));
+    painter.fillRect(QRect(area.left(), top, area.width(), area.bottom() - top + 1), background);
+  }
   const int first = RowAt(area.top());
   if (first < 0) return;
   const int last = RowAt(area.bottom());
@@ -214,6 +224,7 @@ void ResultListView::paintEvent(QPaintEvent* event) {
     const QModelIndex index = model()->index(row, 0, rootIndex());
     QStyleOptionViewItem item = option;
     item.rect = visualRect(index);
+    painter.fillRect(item.rect.intersected(area), background);
     if (selectionModel()->isSelected(index)) item.state |= QStyle::State_Selected;
     if (index == current && hasFocus()) item.state |= QStyle::State_HasFocus;
     itemDelegate()->paint(&painter, item, index);
