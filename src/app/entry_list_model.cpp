@@ -5,18 +5,40 @@
 
 namespace vostrel {
 
+namespace {
+
+bool Holds(std::size_t rows, std::size_t units) {
+  return rows <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+         units <= std::numeric_limits<std::uint32_t>::max();
+}
+
+}  // namespace
+
 int EntryListModel::Append(const QString& entry) {
   const std::size_t row = ends_.size();
-  const std::size_t end = units_.size() + static_cast<std::size_t>(entry.size());
-  if (row >= static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-      end > std::numeric_limits<std::uint32_t>::max()) {
-    return -1;
-  }
-  beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-  units_.insert(units_.end(), entry.utf16(), entry.utf16() + entry.size());
-  ends_.push_back(static_cast<std::uint32_t>(end));
-  endInsertRows();
+  if (!Holds(row + 1, units_.size() + static_cast<std::size_t>(entry.size()))) return -1;
+  Append(std::span(&entry, 1));
   return static_cast<int>(row);
+}
+
+void EntryListModel::Append(std::span<const QString> entries) {
+  std::size_t units = units_.size();
+  for (const QString& entry : entries) units += static_cast<std::size_t>(entry.size());
+  if (entries.empty()) return;
+  if (!Holds(ends_.size() + entries.size(), units)) {
+    // Near the limits: one by one, so each entry that fits still goes in.
+    if (entries.size() > 1) {
+      for (const QString& entry : entries) Append(entry);
+    }
+    return;
+  }
+  const int first = static_cast<int>(ends_.size());
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(entries.size()) - 1);
+  for (const QString& entry : entries) {
+    units_.insert(units_.end(), entry.utf16(), entry.utf16() + entry.size());
+    ends_.push_back(static_cast<std::uint32_t>(units_.size()));
+  }
+  endInsertRows();
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <cstdint>
 #include <deque>
+#include <span>
 
 namespace vostrel {
 
@@ -16,6 +17,8 @@ class EntryListModel final : public QAbstractListModel {
 
   // The new entry's row, or -1 when the list cannot hold more.
   int Append(const QString& entry);
+  // The entries in order, as Append for each does, in one insertion of rows.
+  void Append(std::span<const QString> entries);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

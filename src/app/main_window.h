@@ -76,6 +76,10 @@ class MainWindow final : public QWidget, public WindowControls {
   void CenterOnScreen();
   void RaiseEvent(const std::function<void()>& handler) const;
 
+  // On the window thread: reads the boxes once and inserts the entries in
+  // one step, since nothing can change the boxes between the matches.
+  void AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) override;
+
   QComboBox* ComboBoxOf(Combo combo) const;
   // Keeps region_codes_ equal to the values of the combo boxes' current items.
   void WatchRegionCodes();

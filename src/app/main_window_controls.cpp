@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <algorithm>
+#include <vector>
 
 #include "app/close_up_combo_box.h"
 #include "app/entry_list_model.h"
@@ -130,6 +131,17 @@ void MainWindow::SetListSelection(ResultList list, int index) {
     control.view->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     control.view->scrollTo(item);
   });
+}
+
+void MainWindow::AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) {
+  const Text province = ComboItemText(Combo::组合_省, ComboSelection(Combo::组合_省));
+  const Text city = ComboItemText(Combo::组合_市, ComboSelection(Combo::组合_市));
+  std::vector<QString> entries;
+  entries.reserve(last - first);
+  for (std::size_t match = first; match < last; ++match) {
+    entries.push_back(ToQString(ConcatText(pass.matches[match], "|", province, "|", city)));
+  }
+  caller_.Run([&] { ListOf(pass.list).model->Append(entries); });
 }
 
 void MainWindow::AppendEntries(std::span<const ListMatches> passes) {

@@ -1,5 +1,6 @@
 #include "controls/window_controls.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vostrel {
@@ -18,16 +19,22 @@ WindowControls::EntryCursor WindowControls::AppendSomeEntries(std::span<const Li
   EntryCursor at = from;
   for (; at.pass < passes.size(); at = {at.pass + 1, 0}) {
     const ListMatches& pass = passes[at.pass];
-    for (; at.match < pass.matches.size(); ++at.match) {
-      if (limit == 0) return at;
-      --limit;
-      const Text province = ComboItemText(Combo::组合_省, ComboSelection(Combo::组合_省));
-      const Text city = ComboItemText(Combo::组合_市, ComboSelection(Combo::组合_市));
-      AddListItem(pass.list, ConcatText(pass.matches[at.match], "|", province, "|", city));
-    }
+    const std::size_t count = std::min(pass.matches.size() - at.match, limit);
+    AddPassEntries(pass, at.match, at.match + count);
+    at.match += count;
+    limit -= count;
+    if (at.match < pass.matches.size()) return at;
     SetListSelection(pass.list, ListItemCount(pass.list));
   }
   return at;
+}
+
+void WindowControls::AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) {
+  for (std::size_t match = first; match < last; ++match) {
+    const Text province = ComboItemText(Combo::组合_省, ComboSelection(Combo::组合_省));
+    const Text city = ComboItemText(Combo::组合_市, ComboSelection(Combo::组合_市));
+    AddListItem(pass.list, ConcatText(pass.matches[match], "|", province, "|", city));
+  }
 }
 
 }  // namespace vostrel

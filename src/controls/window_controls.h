@@ -84,6 +84,12 @@ class WindowControls {
   // passes.size() when all is done.
   EntryCursor AppendSomeEntries(std::span<const ListMatches> passes, EntryCursor from,
                                 std::size_t limit);
+
+  // Appends matches [first, last) of `pass` to its list, each as
+  // "match|province|city" with the combo boxes' current items read anew for
+  // it. A window whose lists cannot change the boxes may read them once and
+  // add the entries in one step; the texts and their order stay the same.
+  virtual void AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last);
 };
 
 }  // namespace vostrel
