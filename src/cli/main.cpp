@@ -12,10 +12,10 @@
 #include "cli/command_line.h"
 #include "cli/entry_format.h"
 #include "cli/exit_codes.h"
-#include "controls/memory_controls.h"
 #include "cli/region_choice.h"
 #include "cli/scan_run.h"
 #include "cli/stop_signals.h"
+#include "controls/memory_controls.h"
 #include "region/province_table.h"
 #include "vostrel_version.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "cli/entry_format.h"
-#include "controls/memory_controls.h"
 #include "cli/region_choice.h"
 #include "cli/scan_progress.h"
+#include "controls/memory_controls.h"
 #include "region/province_table.h"
 #include "scan/entry_csv.h"
 #include "scan/scan_worker.h"

@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "regex/regex_object.h"
 #include "controls/window_controls.h"
+#include "regex/regex_object.h"
 #include "textutil/text.h"
 
 namespace vostrel {
