@@ -22,11 +22,12 @@ int EntryListModel::Append(const QString& entry) {
 }
 
 void EntryListModel::Append(std::span<const QString> entries) {
+  if (entries.empty()) return;
   std::size_t units = units_.size();
   for (const QString& entry : entries) units += static_cast<std::size_t>(entry.size());
-  if (entries.empty()) return;
   if (!Holds(ends_.size() + entries.size(), units)) {
-    // Near the limits: one by one, so each entry that fits still goes in.
+    // Near the limits: one by one, so each entry that fits still goes in (a
+    // single entry that does not fit goes nowhere).
     if (entries.size() > 1) {
       for (const QString& entry : entries) Append(entry);
     }

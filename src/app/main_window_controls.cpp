@@ -15,6 +15,11 @@ namespace {
 
 bool HoldsIndex(const QComboBox* box, int index) { return index >= 0 && index < box->count(); }
 
+// The value of item `index`, -1 outside the items.
+std::int32_t ItemValue(const QComboBox* box, int index) {
+  return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
+}
+
 // Entries appended in one visit to the window thread: a page brings a few
 // dozen, and a few thousand take the window thread some 20 ms.
 constexpr std::size_t kEntriesPerVisit = 2000;
@@ -58,10 +63,7 @@ Text MainWindow::ComboItemText(Combo combo, int index) {
 }
 
 std::int32_t MainWindow::ComboItemValue(Combo combo, int index) {
-  return caller_.Call(std::int32_t{-1}, [&] {
-    QComboBox* box = ComboBoxOf(combo);
-    return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
-  });
+  return caller_.Call(std::int32_t{-1}, [&] { return ItemValue(ComboBoxOf(combo), index); });
 }
 
 int MainWindow::AddComboItem(Combo combo, const Text& text, std::int32_t value) {
@@ -103,11 +105,8 @@ void MainWindow::WatchRegionCodes() {
 
 void MainWindow::StoreRegionCodes() {
   if (holding_region_codes_) return;
-  const auto current_value = [](const QComboBox* box) {
-    const int index = box->currentIndex();
-    return HoldsIndex(box, index) ? box->itemData(index).value<std::int32_t>() : -1;
-  };
-  region_codes_.store(RegionCodes{current_value(province_combo_), current_value(city_combo_)});
+  region_codes_.store(RegionCodes{ItemValue(province_combo_, province_combo_->currentIndex()),
+                                  ItemValue(city_combo_, city_combo_->currentIndex())});
 }
 
 int MainWindow::AddListItem(ResultList list, const Text& text) {
