@@ -1,5 +1,7 @@
 #include "textutil/paced_wait.h"
 
+#include <sys/prctl.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -45,6 +47,24 @@ void WaitDispatchingEvents(std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+// The kernel may end a thread's sleeps up to its timer slack late (50 us by
+// default) to group wake-ups. A pause before every page ends on its due time
+// instead; the thread's own slack comes back afterwards.
+class PreciseTimers {
+ public:
+  PreciseTimers() : slack_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+    if (slack_ > 1) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  }
+  ~PreciseTimers() {
+    if (slack_ > 1) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack_), 0, 0, 0);
+  }
+  PreciseTimers(const PreciseTimers&) = delete;
+  PreciseTimers& operator=(const PreciseTimers&) = delete;
+
+ private:
+  int slack_;
+};
+
 }  // namespace
 
 std::int64_t PacedDueTime(std::optional<std::int32_t> interval, std::int32_t unit) {
@@ -71,6 +91,7 @@ bool PacedWait(std::optional<std::int32_t> interval, std::optional<std::int32_t>
       std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(std::min(units, kLongestWait));
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::ceil<std::chrono::nanoseconds>(wait);
+  const PreciseTimers precise;
   if (QCoreApplication::instance() == nullptr) {
     // Without an application object no events can be posted to this thread.
     std::this_thread::sleep_until(deadline);
