@@ -1,5 +1,7 @@
 // vostrel-number-service: runs the simulated number service until SIGINT or
 // SIGTERM. Prints its ready line (ready_line.h) once it accepts connections.
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // The modelled round trips end when due, not up to the kernel's timer slack
+  // (50 us by default) later; the threads started below inherit this.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 
   vostrel::sim::NumberService service(*options);
   if (!service.Start(error)) {
