@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "app/window_thread_caller.h"
 #include "controls/window_controls.h"
@@ -76,8 +77,8 @@ class MainWindow final : public QWidget, public WindowControls {
   void CenterOnScreen();
   void RaiseEvent(const std::function<void()>& handler) const;
 
-  // On the window thread: reads the boxes once and inserts the entries in
-  // one step, since nothing can change the boxes between the matches.
+  // On the window thread: reads the boxes once a visit and inserts a pass's
+  // entries in one step, since nothing can change the boxes during a visit.
   void AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) override;
 
   QComboBox* ComboBoxOf(Combo combo) const;
@@ -99,6 +100,12 @@ class MainWindow final : public QWidget, public WindowControls {
   // change of either box, except between the steps of one control operation.
   std::atomic<RegionCodes> region_codes_{RegionCodes{}};
   bool holding_region_codes_ = false;
+  // The texts of the boxes' current items, read at a visit's first entry.
+  struct RegionNames {
+    Text province;
+    Text city;
+  };
+  std::optional<RegionNames> visit_names_;
   // The context of the connections that store region_codes_; as a member it
   // goes before the boxes do, and the connections with it.
   QObject region_watch_;

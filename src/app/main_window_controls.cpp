@@ -133,12 +133,16 @@ void MainWindow::SetListSelection(ResultList list, int index) {
 }
 
 void MainWindow::AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) {
-  const Text province = ComboItemText(Combo::组合_省, ComboSelection(Combo::组合_省));
-  const Text city = ComboItemText(Combo::组合_市, ComboSelection(Combo::组合_市));
+  if (first == last) return;
+  if (!visit_names_) {
+    visit_names_ = RegionNames{ComboItemText(Combo::组合_省, ComboSelection(Combo::组合_省)),
+                               ComboItemText(Combo::组合_市, ComboSelection(Combo::组合_市))};
+  }
   std::vector<QString> entries;
   entries.reserve(last - first);
   for (std::size_t match = first; match < last; ++match) {
-    entries.push_back(ToQString(ConcatText(pass.matches[match], "|", province, "|", city)));
+    entries.push_back(ToQString(
+        ConcatText(pass.matches[match], "|", visit_names_->province, "|", visit_names_->city)));
   }
   caller_.Run([&] { ListOf(pass.list).model->Append(entries); });
 }
@@ -151,7 +155,9 @@ void MainWindow::AppendEntries(std::span<const ListMatches> passes) {
   EntryCursor at;
   while (at.pass < passes.size()) {
     const bool done = caller_.Call(false, [&] {
+      visit_names_.reset();
       at = AppendSomeEntries(passes, at, kEntriesPerVisit);
+      visit_names_.reset();
       return true;
     });
     if (!done) return;  // the window is closing
