@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <cmath>
 
 namespace vostrel {
 namespace {
@@ -12,7 +13,105 @@ namespace {
 // and one line of text.
 constexpr QStyle::State kDecoratedStates = QStyle::State_HasFocus | QStyle::State_Editing;
 
+// Region names a list keeps the laid-out glyphs of; a scan brings one or two.
+constexpr qsizetype kKeptRests = 64;
+
+QTextOption OneLineOption(Qt::LayoutDirection direction) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::ManualWrap);
+  option.setTextDirection(direction);
+  return option;
+}
+
+// The length of the run of ASCII digits that starts `text` and ends at a "|".
+qsizetype LeadingNumber(const QString& text) {
+  qsizetype length = 0;
+  while (length < text.size() && text[length] >= u'0' && text[length] <= u'9') ++length;
+  return length > 0 && length < text.size() && text[length] == u'|' ? length : 0;
+}
+
 }  // namespace
+
+const EntryDelegate::Digits* EntryDelegate::DigitsOf(const QFont& font) const {
+  if (!digits_) {
+    QTextLayout layout(QStringLiteral("0123456789"), font);
+    layout.setTextOption(OneLineOption(Qt::LeftToRight));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    Digits digits;
+    if (!line.isValid() || runs.size() != 1 || runs[0].glyphIndexes().size() != 10) {
+      digits.font = QRawFont();  // an invalid font: no digit is drawn from it
+    } else {
+      const QList<quint32> glyphs = runs[0].glyphIndexes();
+      const QList<QPointF> positions = runs[0].positions();
+      digits.font = runs[0].rawFont();
+      for (int digit = 0; digit < 10; ++digit) {
+        digits.glyphs[digit] = glyphs[digit];
+        const qreal next = digit < 9 ? positions[digit + 1].x() : line.naturalTextWidth();
+        digits.advances[digit] = next - positions[digit].x();
+      }
+      digits.ascent = line.ascent();
+      digits.descent = line.descent();
+    }
+    digits_ = std::move(digits);
+  }
+  return digits_->font.isValid() ? &*digits_ : nullptr;
+}
+
+const EntryDelegate::Shaped& EntryDelegate::RestOf(const QString& rest, const QFont& font) const {
+  if (const auto kept = rests_.constFind(rest); kept != rests_.cend()) return *kept;
+  if (rests_.size() >= kKeptRests) rests_.clear();
+  QTextLayout layout(rest, font);
+  layout.setTextOption(OneLineOption(Qt::LeftToRight));
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  Shaped shaped;
+  if (line.isValid()) {
+    shaped = {layout.glyphRuns(), line.naturalTextWidth(), line.ascent(), line.descent()};
+  }
+  return *rests_.insert(rest, std::move(shaped));
+}
+
+// Laid out whole, such an entry's glyphs are those of its digits, each with
+// its own advance, followed by those of its rest: only the line's height
+// depends on both.
+std::optional<EntryDelegate::EntryGlyphs> EntryDelegate::EntryGlyphsOf(const QString& text,
+                                                                       const QFont& font,
+                                                                       int width) const {
+  const qsizetype number = LeadingNumber(text);
+  if (number == 0) return std::nullopt;
+  if (!(font == shaped_font_)) {
+    shaped_font_ = font;
+    digits_.reset();
+    rests_.clear();
+  }
+  const Digits* digits = DigitsOf(font);
+  if (digits == nullptr) return std::nullopt;
+  const Shaped& rest = RestOf(text.sliced(number), font);
+  if (rest.runs.isEmpty()) return std::nullopt;
+
+  EntryGlyphs entry;
+  entry.rest = &rest;
+  entry.ascent = std::max(digits->ascent, rest.ascent);
+  QList<quint32> glyphs(number);
+  QList<QPointF> positions(number);
+  for (qsizetype at = 0; at < number; ++at) {
+    const int digit = text[at].unicode() - u'0';
+    glyphs[at] = digits->glyphs[digit];
+    positions[at] = QPointF(entry.rest_x, entry.ascent);
+    entry.rest_x += digits->advances[digit];
+  }
+  if (entry.rest_x + rest.width > width) return std::nullopt;
+  entry.height =
+      static_cast<int>(std::ceil(entry.ascent + std::max(digits->descent, rest.descent)));
+  entry.number.setRawFont(digits->font);
+  entry.number.setGlyphIndexes(glyphs);
+  entry.number.setPositions(positions);
+  return entry;
+}
 
 void EntryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
@@ -41,22 +140,23 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
   const QRect text_rect = item.rect.adjusted(margin, 0, -margin, 0);
-  QTextOption text_option;
-  text_option.setWrapMode(QTextOption::ManualWrap);
-  text_option.setTextDirection(item.direction);
+  const std::optional<EntryGlyphs> glyphs = EntryGlyphsOf(item.text, item.font, text_rect.width());
+  QTextOption text_option = OneLineOption(item.direction);
   text_option.setAlignment(QStyle::visualAlignment(item.direction, item.displayAlignment));
-  QTextLayout layout(item.text, item.font);
-  layout.setTextOption(text_option);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  if (line.isValid()) {
-    line.setLineWidth(text_rect.width());
-    line.setPosition(QPointF(0, 0));
-  }
-  const bool one_line = line.isValid() && !layout.createLine().isValid();
-  layout.endLayout();
-  if (!one_line || line.naturalTextWidth() > text_rect.width()) {
-    return QStyledItemDelegate::paint(painter, option, index);  // to be elided
+  QTextLayout layout(glyphs ? QString() : item.text, item.font);
+  if (!glyphs) {
+    layout.setTextOption(text_option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+      line.setLineWidth(text_rect.width());
+      line.setPosition(QPointF(0, 0));
+    }
+    const bool one_line = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!one_line || line.naturalTextWidth() > text_rect.width()) {
+      return QStyledItemDelegate::paint(painter, option, index);  // to be elided
+    }
   }
 
   painter->save();
@@ -67,9 +167,18 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   if (group == QPalette::Normal && !(item.state & QStyle::State_Active)) group = QPalette::Inactive;
   painter->setPen(item.palette.color(
       group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-  const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, item.displayAlignment,
-                                           layout.boundingRect().size().toSize(), text_rect);
-  layout.draw(painter, QPointF(text_rect.x(), placed.top()));
+  const QSize text_size =
+      glyphs ? QSize(text_rect.width(), glyphs->height) : layout.boundingRect().size().toSize();
+  const QRect placed =
+      QStyle::alignedRect(Qt::LayoutDirectionAuto, item.displayAlignment, text_size, text_rect);
+  if (glyphs) {
+    painter->drawGlyphRun(QPointF(text_rect.x(), placed.top()), glyphs->number);
+    const QPointF rest_origin(text_rect.x() + glyphs->rest_x,
+                              placed.top() + glyphs->ascent - glyphs->rest->ascent);
+    for (const QGlyphRun& run : glyphs->rest->runs) painter->drawGlyphRun(rest_origin, run);
+  } else {
+    layout.draw(painter, QPointF(text_rect.x(), placed.top()));
+  }
   painter->restore();
 }
 
