@@ -81,6 +81,15 @@ std::size_t Utf16CharLength(const char* at, std::size_t left) {
   return pair ? 4 : 2;
 }
 
+// Bytes 0x01 to 0x7F are the same characters in code page 936 and in UTF-8;
+// a zero byte ends a text in either direction.
+bool IsPlainAscii(const Text& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte != 0 && byte < 0x80;
+  });
+}
+
 }  // namespace
 
 Bytes TextToUtf16(const Text& text, std::optional<std::int32_t> code_page) {
@@ -109,10 +118,12 @@ Text Utf16ToText(const Bytes& units, std::optional<std::int32_t> code_page) {
 }
 
 Text Utf8ToAnsi(const Text& text) {
+  if (IsPlainAscii(text)) return text;
   return Utf16ToText(TextToUtf16(text, std::nullopt), kCodePage936);
 }
 
 Text AnsiToUtf8(const Text& text) {
+  if (IsPlainAscii(text)) return text;
   return Utf16ToText(TextToUtf16(text, kCodePage936), kCodePageUtf8);
 }
 

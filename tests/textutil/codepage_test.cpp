@@ -40,6 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsiCase{"EuroSignIsSingleByte", FromUtf8(u8"€5"), Text("\x80") + "5"}),
     test::CaseName());
 
+TEST(Utf8ToAnsiTest, TextEndsAtItsFirstZeroByte) {
+  const Text text("ab\0cd", 5);
+  EXPECT_EQ(Utf8ToAnsi(text), "ab");
+  EXPECT_EQ(AnsiToUtf8(text), "ab");
+}
+
 TEST(Utf8ToAnsiTest, LongTextSurvivesRoundTrip) {
   Text utf8;
   for (int i = 0; i < 3000; ++i) utf8 += FromUtf8(u8"号码138，");
