@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
+#include <tuple>
 
 namespace vostrel {
 namespace {
@@ -30,48 +31,92 @@ qsizetype LeadingNumber(const QString& text) {
   return length > 0 && length < text.size() && text[length] == u'|' ? length : 0;
 }
 
+// One line of `text` in `font`: its glyph runs and its line.
+struct OneLine {
+  QList<QGlyphRun> runs;
+  qreal width = 0;
+  qreal ascent = 0;
+  qreal descent = 0;
+  bool valid = false;
+};
+
+OneLine LayOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.setTextOption(OneLineOption(Qt::LeftToRight));
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return {};
+  return {layout.glyphRuns(), line.naturalTextWidth(), line.ascent(), line.descent(), true};
+}
+
+// Every ordered pair of digits, and every digit before a "|".
+QString DigitPairs() {
+  QString pairs;
+  for (char16_t first = u'0'; first <= u'9'; ++first) {
+    for (char16_t second = u'0'; second <= u'9'; ++second) {
+      pairs += QChar(first);
+      pairs += QChar(second);
+    }
+  }
+  for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+    pairs += QChar(digit);
+    pairs += u'|';
+  }
+  return pairs;
+}
+
 }  // namespace
 
+// The digits are drawn one after the other, each with the advance it has
+// alone. That holds only where no pair of digits, and no digit before the
+// "|", is kerned or joined, and the "|" comes from the digits' font: laid out
+// together, every such pair must give the glyphs and places of its parts laid
+// out alone.
 const EntryDelegate::Digits* EntryDelegate::DigitsOf(const QFont& font) const {
-  if (!digits_) {
-    QTextLayout layout(QStringLiteral("0123456789"), font);
-    layout.setTextOption(OneLineOption(Qt::LeftToRight));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    Digits digits;
-    if (!line.isValid() || runs.size() != 1 || runs[0].glyphIndexes().size() != 10) {
-      digits.font = QRawFont();  // an invalid font: no digit is drawn from it
-    } else {
-      const QList<quint32> glyphs = runs[0].glyphIndexes();
-      const QList<QPointF> positions = runs[0].positions();
-      digits.font = runs[0].rawFont();
-      for (int digit = 0; digit < 10; ++digit) {
-        digits.glyphs[digit] = glyphs[digit];
-        const qreal next = digit < 9 ? positions[digit + 1].x() : line.naturalTextWidth();
-        digits.advances[digit] = next - positions[digit].x();
-      }
-      digits.ascent = line.ascent();
-      digits.descent = line.descent();
+  if (digits_) return digits_->font.isValid() ? &*digits_ : nullptr;
+  digits_.emplace();  // an invalid font: no entry is drawn from these digits
+  QHash<QChar, std::pair<quint32, qreal>> alone;  // glyph and advance
+  QRawFont raw_font;
+  for (const QChar c : QStringLiteral("0123456789|")) {
+    const OneLine line = LayOut(QString(c), font);
+    if (!line.valid || line.runs.size() != 1 || line.runs[0].glyphIndexes().size() != 1) {
+      return nullptr;
     }
-    digits_ = std::move(digits);
+    if (c == u'0') raw_font = line.runs[0].rawFont();
+    if (line.runs[0].rawFont() != raw_font) return nullptr;
+    alone.insert(c, {line.runs[0].glyphIndexes()[0], line.width});
   }
-  return digits_->font.isValid() ? &*digits_ : nullptr;
+  const QString pairs = DigitPairs();
+  const OneLine together = LayOut(pairs, font);
+  if (!together.valid || together.runs.size() != 1) return nullptr;
+  const QList<quint32> glyphs = together.runs[0].glyphIndexes();
+  const QList<QPointF> positions = together.runs[0].positions();
+  if (glyphs.size() != pairs.size()) return nullptr;
+  qreal x = 0;
+  for (qsizetype at = 0; at < pairs.size(); ++at) {
+    const auto [glyph, advance] = alone.value(pairs[at]);
+    if (glyphs[at] != glyph || positions[at].x() != x) return nullptr;
+    x += advance;
+  }
+
+  Digits& digits = *digits_;
+  for (int digit = 0; digit < 10; ++digit) {
+    std::tie(digits.glyphs[digit], digits.advances[digit]) = alone.value(QChar(u'0' + digit));
+  }
+  const OneLine line = LayOut(QStringLiteral("0123456789"), font);
+  digits.ascent = line.ascent;
+  digits.descent = line.descent;
+  digits.font = raw_font;
+  return &digits;
 }
 
 const EntryDelegate::Shaped& EntryDelegate::RestOf(const QString& rest, const QFont& font) const {
   if (const auto kept = rests_.constFind(rest); kept != rests_.cend()) return *kept;
   if (rests_.size() >= kKeptRests) rests_.clear();
-  QTextLayout layout(rest, font);
-  layout.setTextOption(OneLineOption(Qt::LeftToRight));
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
+  const OneLine line = LayOut(rest, font);
   Shaped shaped;
-  if (line.isValid()) {
-    shaped = {layout.glyphRuns(), line.naturalTextWidth(), line.ascent(), line.descent()};
-  }
+  if (line.valid) shaped = {line.runs, line.width, line.ascent, line.descent};
   return *rests_.insert(rest, std::move(shaped));
 }
 

@@ -60,7 +60,8 @@ class EntryDelegate final : public QStyledItemDelegate {
   // digits and the rest laid out before; none for an entry of another form
   // or one to be elided.
   std::optional<EntryGlyphs> EntryGlyphsOf(const QString& text, const QFont& font, int width) const;
-  // Null when the font's digits do not come from one font of their own.
+  // Null when drawing the digits one by one, and the rest after them, would
+  // place a glyph otherwise than laying the entry out whole.
   const Digits* DigitsOf(const QFont& font) const;
   const Shaped& RestOf(const QString& rest, const QFont& font) const;
 
