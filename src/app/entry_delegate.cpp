@@ -31,25 +31,6 @@ qsizetype LeadingNumber(const QString& text) {
   return length > 0 && length < text.size() && text[length] == u'|' ? length : 0;
 }
 
-// One line of `text` in `font`: its glyph runs and its line.
-struct OneLine {
-  QList<QGlyphRun> runs;
-  qreal width = 0;
-  qreal ascent = 0;
-  qreal descent = 0;
-  bool valid = false;
-};
-
-OneLine LayOut(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.setTextOption(OneLineOption(Qt::LeftToRight));
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return {};
-  return {layout.glyphRuns(), line.naturalTextWidth(), line.ascent(), line.descent(), true};
-}
-
 // Every ordered pair of digits, and every digit before a "|".
 QString DigitPairs() {
   QString pairs;
@@ -68,6 +49,16 @@ QString DigitPairs() {
 
 }  // namespace
 
+std::optional<EntryDelegate::Shaped> EntryDelegate::LayOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.setTextOption(OneLineOption(Qt::LeftToRight));
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return std::nullopt;
+  return Shaped{layout.glyphRuns(), line.naturalTextWidth(), line.ascent(), line.descent()};
+}
+
 // The digits are drawn one after the other, each with the advance it has
 // alone. That holds only where no pair of digits, and no digit before the
 // "|", is kerned or joined, and the "|" comes from the digits' font: laid out
@@ -79,19 +70,19 @@ const EntryDelegate::Digits* EntryDelegate::DigitsOf(const QFont& font) const {
   QHash<QChar, std::pair<quint32, qreal>> alone;  // glyph and advance
   QRawFont raw_font;
   for (const QChar c : QStringLiteral("0123456789|")) {
-    const OneLine line = LayOut(QString(c), font);
-    if (!line.valid || line.runs.size() != 1 || line.runs[0].glyphIndexes().size() != 1) {
+    const std::optional<Shaped> line = LayOut(QString(c), font);
+    if (!line || line->runs.size() != 1 || line->runs[0].glyphIndexes().size() != 1) {
       return nullptr;
     }
-    if (c == u'0') raw_font = line.runs[0].rawFont();
-    if (line.runs[0].rawFont() != raw_font) return nullptr;
-    alone.insert(c, {line.runs[0].glyphIndexes()[0], line.width});
+    if (c == u'0') raw_font = line->runs[0].rawFont();
+    if (line->runs[0].rawFont() != raw_font) return nullptr;
+    alone.insert(c, {line->runs[0].glyphIndexes()[0], line->width});
   }
   const QString pairs = DigitPairs();
-  const OneLine together = LayOut(pairs, font);
-  if (!together.valid || together.runs.size() != 1) return nullptr;
-  const QList<quint32> glyphs = together.runs[0].glyphIndexes();
-  const QList<QPointF> positions = together.runs[0].positions();
+  const std::optional<Shaped> together = LayOut(pairs, font);
+  if (!together || together->runs.size() != 1) return nullptr;
+  const QList<quint32> glyphs = together->runs[0].glyphIndexes();
+  const QList<QPointF> positions = together->runs[0].positions();
   if (glyphs.size() != pairs.size()) return nullptr;
   qreal x = 0;
   for (qsizetype at = 0; at < pairs.size(); ++at) {
@@ -104,9 +95,10 @@ const EntryDelegate::Digits* EntryDelegate::DigitsOf(const QFont& font) const {
   for (int digit = 0; digit < 10; ++digit) {
     std::tie(digits.glyphs[digit], digits.advances[digit]) = alone.value(QChar(u'0' + digit));
   }
-  const OneLine line = LayOut(QStringLiteral("0123456789"), font);
-  digits.ascent = line.ascent;
-  digits.descent = line.descent;
+  const std::optional<Shaped> line = LayOut(QStringLiteral("0123456789"), font);
+  if (!line) return nullptr;
+  digits.ascent = line->ascent;
+  digits.descent = line->descent;
   digits.font = raw_font;
   return &digits;
 }
@@ -114,10 +106,9 @@ const EntryDelegate::Digits* EntryDelegate::DigitsOf(const QFont& font) const {
 const EntryDelegate::Shaped& EntryDelegate::RestOf(const QString& rest, const QFont& font) const {
   if (const auto kept = rests_.constFind(rest); kept != rests_.cend()) return *kept;
   if (rests_.size() >= kKeptRests) rests_.clear();
-  const OneLine line = LayOut(rest, font);
-  Shaped shaped;
-  if (line.valid) shaped = {line.runs, line.width, line.ascent, line.descent};
-  return *rests_.insert(rest, std::move(shaped));
+  // Laid out in vain, a rest is kept without runs, and its entries are not
+  // drawn from it.
+  return *rests_.insert(rest, LayOut(rest, font).value_or(Shaped{}));
 }
 
 // Laid out whole, such an entry's glyphs are those of its digits, each with
@@ -166,8 +157,9 @@ void EntryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
 // The standard drawing lays an entry's text out four times: twice to place
 // the text, once to see whether it fits and once to draw it. A row of the
 // kind a scan brings (plain text on one line that fits, no icon, no check
-// box, no focus frame) is drawn here as that drawing does, with the text
-// laid out once; any other row is left to it.
+// box, no focus frame) is drawn here as that drawing does, from glyphs laid
+// out before when it is an entry of a scan, else with its text laid out
+// once; any other row is left to it.
 void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
   QStyleOptionViewItem item = option;
@@ -186,19 +178,20 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
   const QRect text_rect = item.rect.adjusted(margin, 0, -margin, 0);
   const std::optional<EntryGlyphs> glyphs = EntryGlyphsOf(item.text, item.font, text_rect.width());
-  QTextOption text_option = OneLineOption(item.direction);
-  text_option.setAlignment(QStyle::visualAlignment(item.direction, item.displayAlignment));
-  QTextLayout layout(glyphs ? QString() : item.text, item.font);
+  std::optional<QTextLayout> layout;
   if (!glyphs) {
-    layout.setTextOption(text_option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    QTextOption text_option = OneLineOption(item.direction);
+    text_option.setAlignment(QStyle::visualAlignment(item.direction, item.displayAlignment));
+    layout.emplace(item.text, item.font);
+    layout->setTextOption(text_option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
       line.setLineWidth(text_rect.width());
       line.setPosition(QPointF(0, 0));
     }
-    const bool one_line = line.isValid() && !layout.createLine().isValid();
-    layout.endLayout();
+    const bool one_line = line.isValid() && !layout->createLine().isValid();
+    layout->endLayout();
     if (!one_line || line.naturalTextWidth() > text_rect.width()) {
       return QStyledItemDelegate::paint(painter, option, index);  // to be elided
     }
@@ -213,7 +206,7 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setPen(item.palette.color(
       group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
   const QSize text_size =
-      glyphs ? QSize(text_rect.width(), glyphs->height) : layout.boundingRect().size().toSize();
+      glyphs ? QSize(text_rect.width(), glyphs->height) : layout->boundingRect().size().toSize();
   const QRect placed =
       QStyle::alignedRect(Qt::LayoutDirectionAuto, item.displayAlignment, text_size, text_rect);
   if (glyphs) {
@@ -222,7 +215,7 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               placed.top() + glyphs->ascent - glyphs->rest->ascent);
     for (const QGlyphRun& run : glyphs->rest->runs) painter->drawGlyphRun(rest_origin, run);
   } else {
-    layout.draw(painter, QPointF(text_rect.x(), placed.top()));
+    layout->draw(painter, QPointF(text_rect.x(), placed.top()));
   }
   painter->restore();
 }

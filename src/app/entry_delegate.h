@@ -56,6 +56,8 @@ class EntryDelegate final : public QStyledItemDelegate {
     int height = 0;    // of the whole line, in whole pixels
   };
 
+  // One line of `text` in `font`; none when the font lays out no line.
+  static std::optional<Shaped> LayOut(const QString& text, const QFont& font);
   // The glyphs of an entry "digits|rest" no wider than `width`, from the
   // digits and the rest laid out before; none for an entry of another form
   // or one to be elided.
