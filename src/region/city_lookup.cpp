@@ -24,7 +24,8 @@ constexpr char kCityPattern[] = R"re(areaName":"(.*?)","areaCode":"(\d*).*?)re";
 
 }  // namespace
 
-void LoadCities(WindowControls& controls, const Text& endpoint, int* status) {
+void LoadCities(WindowControls& controls, const Text& endpoint, int* status,
+                const std::atomic<bool>* abort) {
   RegexObject regex;
   controls.ClearCombo(Combo::组合_市);
   const std::int32_t province =
@@ -36,6 +37,7 @@ void LoadCities(WindowControls& controls, const Text& endpoint, int* status) {
   post.method = kMethodPost;
   post.body_text = body;
   post.status = status;
+  post.abort = abort;
   const Bytes reply = WebRequest(endpoint, post);
   regex.Create(kCityPattern, UrlDecode(ToText(reply), true));
   const int count = regex.MatchCount();

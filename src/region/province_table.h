@@ -2,6 +2,8 @@
 // filling of the province combo box from it.
 #pragma once
 
+#include <atomic>
+
 #include "controls/window_controls.h"
 #include "textutil/text.h"
 
@@ -15,7 +17,9 @@ const Text& ProvinceTable();
 // and selects the first province.
 void FillProvinces(WindowControls& controls);
 
-// FillProvinces, then the cities of the first province from `endpoint`.
-void LoadProvinces(WindowControls& controls, const Text& endpoint);
+// FillProvinces, then the cities of the first province from `endpoint`; `abort`
+// abandons that request as in LoadCities.
+void LoadProvinces(WindowControls& controls, const Text& endpoint,
+                   const std::atomic<bool>* abort = nullptr);
 
 }  // namespace vostrel
