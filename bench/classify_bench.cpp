@@ -88,7 +88,7 @@ void ClassifyWithStdRegex(const std::vector<std::regex>& patterns, const Text& r
     }
     passes.push_back(std::move(pass));
   }
-  controls.AppendEntries(passes);
+  controls.AppendEntries(passes, controls.CurrentRegion().names);
 }
 
 std::vector<std::regex> StdPatterns() {
@@ -120,14 +120,16 @@ void Run(benchmark::State& state, const Text& reply, Classify classify) {
 
 void BM_ClassifyPage(benchmark::State& state) {
   RegexObject regex;
-  Run(state, PageReply(),
-      [&](const Text& reply, WindowControls& controls) { ClassifyReply(regex, reply, controls); });
+  Run(state, PageReply(), [&](const Text& reply, WindowControls& controls) {
+    ClassifyReply(regex, reply, controls.CurrentRegion().names, controls);
+  });
 }
 
 void BM_ClassifyMib(benchmark::State& state) {
   RegexObject regex;
-  Run(state, MibReply(),
-      [&](const Text& reply, WindowControls& controls) { ClassifyReply(regex, reply, controls); });
+  Run(state, MibReply(), [&](const Text& reply, WindowControls& controls) {
+    ClassifyReply(regex, reply, controls.CurrentRegion().names, controls);
+  });
 }
 
 void BM_StdRegexPage(benchmark::State& state) {

@@ -63,13 +63,16 @@ std::vector<Text> Replies() {
   return replies;
 }
 
-// Microseconds per page over the replies after the warm-up ones.
+// Microseconds per page over the replies after the warm-up ones; each page
+// reads the region once, as a scan worker does.
 double ClassifyPages(const std::vector<Text>& replies, WindowControls& controls) {
   RegexObject regex;
-  for (int page = 0; page < kWarmUpPages; ++page) ClassifyReply(regex, replies[page], controls);
+  const auto classify = [&](int page) {
+    ClassifyReply(regex, replies[page], controls.CurrentRegion().names, controls);
+  };
+  for (int page = 0; page < kWarmUpPages; ++page) classify(page);
   const auto start = Clock::now();
-  for (int page = kWarmUpPages; page < kWarmUpPages + kPages; ++page)
-    ClassifyReply(regex, replies[page], controls);
+  for (int page = kWarmUpPages; page < kWarmUpPages + kPages; ++page) classify(page);
   return MicrosecondsSince(start) / kPages;
 }
 

@@ -15,17 +15,18 @@
 
 namespace vostrel {
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(std::size_t max_entries)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      caller_(this) {
+      caller_(this),
+      max_entries_(max_entries) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromUtf8(kWindowCaption));
   InstallResultListAccessibility();
   BuildResultLists();
   BuildRegionGroup();
-  WatchRegionCodes();
+  WatchRegion();
   BuildNoticeGroup();
   setFixedSize(kOuterSize);  // the frame is unknown until the window is shown
   new ResultListMenu(

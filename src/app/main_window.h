@@ -6,8 +6,9 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
-#include <optional>
+#include <mutex>
 
 #include "app/window_thread_caller.h"
 #include "controls/window_controls.h"
@@ -32,9 +33,15 @@ class MainWindow final : public QWidget, public WindowControls {
     // The window is closing and the program with it: no handler of the
     // three events runs after this, and no control call reaches a widget.
     std::function<void()> closing;
+    // A page's entries passed the lists' bound: those past it were dropped.
+    std::function<void()> lists_full;
   };
 
-  MainWindow();
+  // The five lists together hold at most this many entries, so that a
+  // hostile service cannot fill memory (a whole scan brings about 10,000).
+  static constexpr std::size_t kMaxEntries = 5'000'000;
+
+  explicit MainWindow(std::size_t max_entries = kMaxEntries);
   ~MainWindow() override;
 
   void SetEventHandlers(EventHandlers handlers);
@@ -47,14 +54,14 @@ class MainWindow final : public QWidget, public WindowControls {
   std::int32_t ComboItemValue(Combo combo, int index) override;
   int AddComboItem(Combo combo, const Text& text, std::int32_t value) override;
   void ClearCombo(Combo combo) override;
-  // Without a visit to the window thread: the codes are kept up to date on
+  // Without a visit to the window thread: the region is kept up to date on
   // it at every change of either combo box.
-  RegionCodes CurrentRegionCodes() override;
+  Region CurrentRegion() override;
   int AddListItem(ResultList list, const Text& text) override;
   int ListItemCount(ResultList list) override;
   void SetListSelection(ResultList list, int index) override;
   // The batch in visits to the window thread of up to 2000 entries each.
-  void AppendEntries(std::span<const ListMatches> passes) override;
+  void AppendEntries(std::span<const ListMatches> passes, const RegionNames& names) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -77,14 +84,17 @@ class MainWindow final : public QWidget, public WindowControls {
   void CenterOnScreen();
   void RaiseEvent(const std::function<void()>& handler) const;
 
-  // On the window thread: reads the boxes once a visit and inserts a pass's
-  // entries in one step, since nothing can change the boxes during a visit.
-  void AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) override;
+  // On the window thread: inserts a pass's entries in one step, those that
+  // the bound leaves room for.
+  void AddPassEntries(const ListMatches& pass, const RegionNames& names, std::size_t first,
+                      std::size_t last) override;
+  // Entries the bound still leaves room for.
+  std::size_t RoomForEntries() const;
 
   QComboBox* ComboBoxOf(Combo combo) const;
-  // Keeps region_codes_ equal to the values of the combo boxes' current items.
-  void WatchRegionCodes();
-  void StoreRegionCodes();
+  // Keeps region_ equal to the values and texts of the boxes' current items.
+  void WatchRegion();
+  void StoreRegion();
   const ResultListControl& ListOf(ResultList list) const;
 
   WindowThreadCaller caller_;
@@ -96,19 +106,17 @@ class MainWindow final : public QWidget, public WindowControls {
   CloseUpComboBox* province_combo_ = nullptr;
   QComboBox* city_combo_ = nullptr;
   QPushButton* start_button_ = nullptr;
-  // What CurrentRegionCodes() reads: stored on the window thread after every
+  // What CurrentRegion() reads: stored on the window thread after every
   // change of either box, except between the steps of one control operation.
-  std::atomic<RegionCodes> region_codes_{RegionCodes{}};
-  bool holding_region_codes_ = false;
-  // The texts of the boxes' current items, read at a visit's first entry.
-  struct RegionNames {
-    Text province;
-    Text city;
-  };
-  std::optional<RegionNames> visit_names_;
-  // The context of the connections that store region_codes_; as a member it
-  // goes before the boxes do, and the connections with it.
+  std::mutex region_mutex_;
+  Region region_;
+  bool holding_region_ = false;
+  // The context of the connections that store region_; as a member it goes
+  // before the boxes do, and the connections with it.
   QObject region_watch_;
+  const std::size_t max_entries_;
+  // Set when entries of the visit under way passed the bound.
+  bool dropped_entries_ = false;
 };
 
 }  // namespace vostrel

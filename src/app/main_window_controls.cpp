@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/close_up_combo_box.h"
@@ -74,11 +75,11 @@ int MainWindow::AddComboItem(Combo combo, const Text& text, std::int32_t value) 
     const int current = box->currentIndex();
     // Qt makes the first item of an empty box current; here only the
     // program's own selection does, so a worker never reads that item's code.
-    holding_region_codes_ = true;
+    holding_region_ = true;
     box->addItem(item, QVariant::fromValue(value));
     box->setCurrentIndex(current);
-    holding_region_codes_ = false;
-    StoreRegionCodes();
+    holding_region_ = false;
+    StoreRegion();
     return box->count() > count ? count : -1;
   });
 }
@@ -87,11 +88,14 @@ void MainWindow::ClearCombo(Combo combo) {
   caller_.Run([&] { ComboBoxOf(combo)->clear(); });
 }
 
-RegionCodes MainWindow::CurrentRegionCodes() { return region_codes_.load(); }
+Region MainWindow::CurrentRegion() {
+  const std::lock_guard lock(region_mutex_);
+  return region_;
+}
 
-void MainWindow::WatchRegionCodes() {
+void MainWindow::WatchRegion() {
   for (QComboBox* box : {static_cast<QComboBox*>(province_combo_), city_combo_}) {
-    const auto store = [this] { StoreRegionCodes(); };
+    const auto store = [this] { StoreRegion(); };
     connect(box, &QComboBox::currentIndexChanged, &region_watch_, store);
     const QAbstractItemModel* items = box->model();
     connect(items, &QAbstractItemModel::dataChanged, &region_watch_, store);
@@ -103,15 +107,24 @@ void MainWindow::WatchRegionCodes() {
   }
 }
 
-void MainWindow::StoreRegionCodes() {
-  if (holding_region_codes_) return;
-  region_codes_.store(RegionCodes{ItemValue(province_combo_, province_combo_->currentIndex()),
-                                  ItemValue(city_combo_, city_combo_->currentIndex())});
+void MainWindow::StoreRegion() {
+  if (holding_region_) return;
+  const auto current = [](const QComboBox* box) {
+    const int index = box->currentIndex();
+    return std::pair(ItemValue(box, index),
+                     HoldsIndex(box, index) ? FromQString(box->itemText(index)) : Text());
+  };
+  auto [province_code, province_name] = current(province_combo_);
+  auto [area_code, city_name] = current(city_combo_);
+  const std::lock_guard lock(region_mutex_);
+  region_ = {.codes = {province_code, area_code},
+             .names = {std::move(province_name), std::move(city_name)}};
 }
 
 int MainWindow::AddListItem(ResultList list, const Text& text) {
   const QString entry = ToQString(text);
-  return caller_.Call(-1, [&] { return ListOf(list).model->Append(entry); });
+  return caller_.Call(
+      -1, [&] { return RoomForEntries() > 0 ? ListOf(list).model->Append(entry) : -1; });
 }
 
 int MainWindow::ListItemCount(ResultList list) {
@@ -132,22 +145,32 @@ void MainWindow::SetListSelection(ResultList list, int index) {
   });
 }
 
-void MainWindow::AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last) {
-  if (first == last) return;
-  if (!visit_names_) {
-    visit_names_ = RegionNames{ComboItemText(Combo::组合_省, ComboSelection(Combo::组合_省)),
-                               ComboItemText(Combo::组合_市, ComboSelection(Combo::组合_市))};
+std::size_t MainWindow::RoomForEntries() const {
+  std::size_t held = 0;
+  for (const ResultListControl& list : lists_) {
+    held += static_cast<std::size_t>(list.model->rowCount());
   }
+  return held < max_entries_ ? max_entries_ - held : 0;
+}
+
+void MainWindow::AddPassEntries(const ListMatches& pass, const RegionNames& names,
+                                std::size_t first, std::size_t last) {
+  const std::size_t room = RoomForEntries();
+  if (last - first > room) {
+    last = first + room;
+    dropped_entries_ = true;
+  }
+  if (first == last) return;
   std::vector<QString> entries;
   entries.reserve(last - first);
   for (std::size_t match = first; match < last; ++match) {
-    entries.push_back(ToQString(
-        ConcatText(pass.matches[match], "|", visit_names_->province, "|", visit_names_->city)));
+    entries.push_back(
+        ToQString(ConcatText(pass.matches[match], "|", names.province, "|", names.city)));
   }
   caller_.Run([&] { ListOf(pass.list).model->Append(entries); });
 }
 
-void MainWindow::AppendEntries(std::span<const ListMatches> passes) {
+void MainWindow::AppendEntries(std::span<const ListMatches> passes, const RegionNames& names) {
   // A page's entries reach the window thread in one visit, where the base
   // version's control operations run directly. A hostile reply's tens of
   // thousands go in slices, so the window paints and answers the user
@@ -155,9 +178,9 @@ void MainWindow::AppendEntries(std::span<const ListMatches> passes) {
   EntryCursor at;
   while (at.pass < passes.size()) {
     const bool done = caller_.Call(false, [&] {
-      visit_names_.reset();
-      at = AppendSomeEntries(passes, at, kEntriesPerVisit);
-      visit_names_.reset();
+      dropped_entries_ = false;
+      at = AppendSomeEntries(passes, names, at, kEntriesPerVisit);
+      if (dropped_entries_) RaiseEvent(handlers_.lists_full);
       return true;
     });
     if (!done) return;  // the window is closing

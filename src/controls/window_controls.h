@@ -23,6 +23,20 @@ struct RegionCodes {
   std::int32_t area = -1;
 };
 
+// The texts of the current items of 组合_省 and 组合_市: the names that a
+// page's entries carry; empty for a box without a current item.
+struct RegionNames {
+  Text province;
+  Text city;
+};
+
+// The current region as a page's request takes it: the codes that go out
+// with the request and the names that its entries carry, read together.
+struct Region {
+  RegionCodes codes;
+  RegionNames names;
+};
+
 // The matches of one classification pass and the list they go to.
 struct ListMatches {
   ResultList list;
@@ -51,10 +65,11 @@ class WindowControls {
   virtual int AddComboItem(Combo combo, const Text& text, std::int32_t value) = 0;
   virtual void ClearCombo(Combo combo) = 0;
 
-  // The values of the current items of both combo boxes, as reading the
-  // current selection and then the value of that item of each gives them. A
-  // window may read both in one visit to its own thread.
-  virtual RegionCodes CurrentRegionCodes();
+  // The values and texts of the current items of both combo boxes, as
+  // reading the current selection and then the value and the text of that
+  // item of each gives them. A window may read them all in one visit to its
+  // own thread, or keep them up to date there.
+  virtual Region CurrentRegion();
 
   // Returns the new item's index, -1 on failure.
   virtual int AddListItem(ResultList list, const Text& text) = 0;
@@ -63,13 +78,13 @@ class WindowControls {
   // view; an index of -1 or below leaves no item selected.
   virtual void SetListSelection(ResultList list, int index) = 0;
 
-  // For every pass in order: for every match, reads the current items of
-  // 组合_省 and 组合_市 and appends "match|province|city" to the pass's
-  // list; then selects the list's last entry (its item count). A window may
+  // For every pass in order: appends "match|province|city" for every match
+  // to the pass's list, with the names of the region that the page was asked
+  // for; then selects the list's last entry (its item count). A window may
   // override this to do the batch in a few steps on its own thread (with
   // AppendSomeEntries); the entries, their texts and their order stay exactly
   // those of this version.
-  virtual void AppendEntries(std::span<const ListMatches> passes);
+  virtual void AppendEntries(std::span<const ListMatches> passes, const RegionNames& names);
 
  protected:
   // How far a run of AppendEntries has come: the pass, and the match in it.
@@ -82,14 +97,14 @@ class WindowControls {
   // pass's select-last step follows its last entry (or stands alone for a
   // pass without matches). Returns where it stopped: a pass index of
   // passes.size() when all is done.
-  EntryCursor AppendSomeEntries(std::span<const ListMatches> passes, EntryCursor from,
-                                std::size_t limit);
+  EntryCursor AppendSomeEntries(std::span<const ListMatches> passes, const RegionNames& names,
+                                EntryCursor from, std::size_t limit);
 
   // Appends matches [first, last) of `pass` to its list, each as
-  // "match|province|city" with the combo boxes' current items read anew for
-  // it. A window whose lists cannot change the boxes may read them once and
-  // add the entries in one step; the texts and their order stay the same.
-  virtual void AddPassEntries(const ListMatches& pass, std::size_t first, std::size_t last);
+  // "match|province|city". A window may add them in one step; the texts and
+  // their order stay the same.
+  virtual void AddPassEntries(const ListMatches& pass, const RegionNames& names, std::size_t first,
+                              std::size_t last);
 };
 
 }  // namespace vostrel

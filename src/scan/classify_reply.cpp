@@ -18,7 +18,8 @@ constexpr std::array<NumberPass, 5> kPasses{{
 
 std::span<const NumberPass> NumberPasses() { return kPasses; }
 
-void ClassifyReply(RegexObject& regex, const Text& reply, WindowControls& controls) {
+void ClassifyReply(RegexObject& regex, const Text& reply, const RegionNames& names,
+                   WindowControls& controls) {
   std::array<ListMatches, kPasses.size()> passes;
   for (std::size_t i = 0; i < kPasses.size(); ++i) {
     regex.Create(kPasses[i].pattern, reply);
@@ -28,9 +29,9 @@ void ClassifyReply(RegexObject& regex, const Text& reply, WindowControls& contro
     for (int match = 1; match <= count; ++match)
       passes[i].matches.push_back(regex.MatchText(match));
   }
-  // The controls read the combo boxes anew for every match and select each
-  // list's last entry after its pass, also after a pass that found nothing.
-  controls.AppendEntries(passes);
+  // The controls select each list's last entry after its pass, also after a
+  // pass that found nothing.
+  controls.AppendEntries(passes, names);
 }
 
 }  // namespace vostrel

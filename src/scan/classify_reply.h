@@ -19,7 +19,9 @@ struct NumberPass {
 std::span<const NumberPass> NumberPasses();
 
 // Runs the five number patterns over `reply` on `regex` and appends every
-// match, as "match|province|city", to its list of `controls`.
-void ClassifyReply(RegexObject& regex, const Text& reply, WindowControls& controls);
+// match, as "match|province|city", to its list of `controls`; `names` are
+// those of the region that the reply's request was for.
+void ClassifyReply(RegexObject& regex, const Text& reply, const RegionNames& names,
+                   WindowControls& controls);
 
 }  // namespace vostrel

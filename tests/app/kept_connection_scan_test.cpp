@@ -39,7 +39,7 @@ class KeptConnectionScanTest : public ScanWindowTest {
   // Every page from the first on, once each, with the body built from the
   // codes of the current items; their entries, exactly, in every list.
   void ExpectEveryPageOnceAndListed(const std::vector<LoggedRequest>& pages) {
-    const RegionCodes codes = window_->CurrentRegionCodes();
+    const RegionCodes codes = window_->CurrentRegion().codes;
     for (std::size_t i = 0; i < pages.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "page query " << i + 1);
       EXPECT_EQ(pages[i].page, static_cast<int>(i) + kFirstPage);

@@ -349,7 +349,7 @@ TEST_P(AccessibleListTest, ListExposesItsEntriesAsChildren) {
   window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
   window_->SetComboSelection(Combo::组合_省, 0);
   const ListMatches pass{ResultList::列表_号池, matches};
-  window_->AppendEntries({&pass, 1});
+  window_->AppendEntries({&pass, 1}, window_->CurrentRegion().names);
 
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ListView(pass.list));
   ASSERT_NE(list, nullptr);

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <climits>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -93,41 +95,44 @@ TEST_P(WindowControlsTest, ClearingAComboLeavesNoItemAndNoSelection) {
   EXPECT_EQ(Call([&] { return controls().AddComboItem(Combo::组合_市, "x", 1); }), 0);
 }
 
-// The codes a page's request carries, read in one visit: the value of each
-// box's current item, -1 for a box without one; each box its own.
-TEST_P(WindowControlsTest, RegionCodesAreTheValuesOfTheCurrentItems) {
-  const auto codes = [&] {
-    const RegionCodes read = Call([&] { return controls().CurrentRegionCodes(); });
-    return std::pair(read.province, read.area);
+// The region a page's request takes, read without a visit: the value and
+// the text of each box's current item, -1 and empty for a box without one;
+// each box its own.
+TEST_P(WindowControlsTest, RegionIsTheValuesAndTextsOfTheCurrentItems) {
+  const auto region = [&] {
+    const Region read = Call([&] { return controls().CurrentRegion(); });
+    return std::tuple(read.codes.province, read.codes.area, AnsiToUtf8(read.names.province),
+                      AnsiToUtf8(read.names.city));
   };
-  EXPECT_EQ(codes(), std::pair(-1, -1));
+  using Read = std::tuple<int, int, std::string, std::string>;
+  EXPECT_EQ(region(), Read(-1, -1, "", ""));
   Call([&] {
     controls().AddComboItem(Combo::组合_省, Ansi("广东省"), 600101);
     controls().AddComboItem(Combo::组合_省, Ansi("上海市"), 600102);
     controls().AddComboItem(Combo::组合_市, Ansi("深圳"), 755);
   });
-  EXPECT_EQ(codes(), std::pair(-1, -1));  // items, none current
+  EXPECT_EQ(region(), Read(-1, -1, "", ""));  // items, none current
   Call([&] { controls().SetComboSelection(Combo::组合_省, 1); });
-  EXPECT_EQ(codes(), std::pair(600102, -1));
+  EXPECT_EQ(region(), Read(600102, -1, "上海市", ""));
   Call([&] { controls().SetComboSelection(Combo::组合_市, 0); });
-  EXPECT_EQ(codes(), std::pair(600102, 755));
+  EXPECT_EQ(region(), Read(600102, 755, "上海市", "深圳"));
   Call([&] { controls().ClearCombo(Combo::组合_省); });
-  EXPECT_EQ(codes(), std::pair(-1, 755));
+  EXPECT_EQ(region(), Read(-1, 755, "", "深圳"));
 }
 
-// The codes follow the boxes however they change, also where the user or Qt
-// changes them rather than a control operation; and a worker never reads the
-// code of the item Qt makes current for a moment while one is added.
-TEST_P(WindowControlsTest, RegionCodesFollowEveryChangeOfTheBoxes) {
+// The region follows the boxes however they change, also where the user or
+// Qt changes them rather than a control operation; and a worker never reads
+// the code of the item Qt makes current for a moment while one is added.
+TEST_P(WindowControlsTest, RegionFollowsEveryChangeOfTheBoxes) {
   const auto codes = [&] {
-    const RegionCodes read = Call([&] { return controls().CurrentRegionCodes(); });
+    const RegionCodes read = Call([&] { return controls().CurrentRegion().codes; });
     return std::pair(read.province, read.area);
   };
   QComboBox* provinces = Find<QComboBox>("组合_省");
   QComboBox* cities = Find<QComboBox>("组合_市");
   std::vector<std::int32_t> read_while_adding;
   QObject::connect(cities, &QComboBox::currentIndexChanged, cities,
-                   [&] { read_while_adding.push_back(controls().CurrentRegionCodes().area); });
+                   [&] { read_while_adding.push_back(controls().CurrentRegion().codes.area); });
   Call([&] {
     controls().AddComboItem(Combo::组合_省, Ansi("广东省"), 600101);
     controls().AddComboItem(Combo::组合_省, Ansi("上海市"), 600102);
@@ -143,6 +148,8 @@ TEST_P(WindowControlsTest, RegionCodesFollowEveryChangeOfTheBoxes) {
   EXPECT_EQ(codes(), std::pair(600102, 755));
   cities->setItemData(0, QVariant::fromValue(std::int32_t{756}));
   EXPECT_EQ(codes(), std::pair(600102, 756));
+  cities->setItemText(0, QString::fromUtf8("深圳市"));
+  EXPECT_EQ(AnsiToUtf8(Call([&] { return controls().CurrentRegion().names.city; })), "深圳市");
   cities->removeItem(0);  // the next item becomes current
   EXPECT_EQ(codes(), std::pair(600102, 200));
   provinces->insertItem(0, QStringLiteral("北京市"), QVariant::fromValue(std::int32_t{600100}));

@@ -19,6 +19,7 @@ class WindowEventsTest : public WindowTest {
             [this] { province_seen_.push_back(window_->ComboSelection(Combo::组合_省)); },
         .start_clicked = [this] { ++clicks_; },
         .closing = [this] { closings_.push_back(window_->ComboSelection(Combo::组合_省)); },
+        .lists_full = {},
     });
     for (int i = 0; i < 3; ++i) {
       window_->AddComboItem(Combo::组合_省, ToText(i), i);

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "fake_controls.h"
+#include "loopback_service.h"
+#include "scan/scan_worker.h"
 #include "textutil/codepage.h"
 #include "window_fixture.h"
 
@@ -59,10 +61,11 @@ TEST_F(WindowThreadsTest, BatchOfPassesMatchesTheOneByOneVersionInOneVisit) {
       {ResultList::列表_全段ABC, {"10123456789"}},
       {ResultList::列表_全段ABAB, {"10000000000"}},
   };
-  reference.AppendEntries(passes);
+  const RegionNames names = reference.CurrentRegion().names;
+  reference.AppendEntries(passes, names);
   PostedCallWatch watch(/*swallow=*/false);
   window_->installEventFilter(&watch);
-  OnWorker([&] { window_->AppendEntries(passes); });
+  OnWorker([&] { window_->AppendEntries(passes, names); });
   EXPECT_EQ(watch.seen(), 1);
 
   for (const ListMatches& pass : passes) {
@@ -71,6 +74,37 @@ TEST_F(WindowThreadsTest, BatchOfPassesMatchesTheOneByOneVersionInOneVisit) {
     EXPECT_EQ(SelectedRow(pass.list), reference.ListSelection(pass.list));
   }
   EXPECT_EQ(Shown(ResultList::列表_号池).front(), Utf8ToAnsi("10000000000|广东省|"));
+}
+
+// A region picked in the window while a page's request is under way goes out
+// with the next page; the page's own entries carry the names of the region
+// that it was asked for.
+TEST_F(WindowThreadsTest, APageCarriesTheNamesOfTheRegionItWasAskedFor) {
+  window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
+  window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("上海市"), 600102);
+  window_->AddComboItem(Combo::组合_市, Utf8ToAnsi("深圳"), 755);
+  window_->AddComboItem(Combo::组合_市, Utf8ToAnsi("珠海"), 756);
+  window_->SetComboSelection(Combo::组合_省, 0);
+  window_->SetComboSelection(Combo::组合_市, 0);
+  test::LoopbackService service;
+  service.SetResponder([&](const test::ReceivedRequest& request) {
+    const int page = test::PageOf(request.body);
+    if (page == 1) {  // the user picks while the reply is on its way
+      window_->SetComboSelection(Combo::组合_省, 1);
+      window_->SetComboSelection(Combo::组合_市, 1);
+    }
+    return "{\"n\":\"1000000000" + std::to_string(page) + "\"}";
+  });
+  std::atomic<std::int32_t> running{1};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> shutdown{false};
+  OnWorker([&] {
+    ScanWorker(*window_, service.endpoint(), {running, stopped, shutdown}, {1, 2});
+    return true;
+  });
+  EXPECT_EQ(Shown(ResultList::列表_号池),
+            (std::vector<Text>{Utf8ToAnsi("10000000001|广东省|深圳"),
+                               Utf8ToAnsi("10000000002|上海市|珠海")}));
 }
 
 // Runs `action` once, on the window thread, when the first call posted to
@@ -91,7 +125,8 @@ class OnFirstPostedCall final : public QObject {
 
 // A hostile reply's tens of thousands of entries go to the window thread in
 // slices: the window handles its own events between them, and every entry
-// still reads the combo boxes as they stand when it is appended.
+// carries the names of the region its page was asked for, whatever the user
+// picks meanwhile.
 TEST_F(WindowThreadsTest, AHugeBatchGoesInSlicesBetweenWhichTheWindowRuns) {
   window_->AddComboItem(Combo::组合_省, Utf8ToAnsi("广东省"), 600101);
   window_->SetComboSelection(Combo::组合_省, 0);
@@ -116,22 +151,22 @@ TEST_F(WindowThreadsTest, AHugeBatchGoesInSlicesBetweenWhichTheWindowRuns) {
         Qt::QueuedConnection);
   });
   window_->installEventFilter(&pick);
-  OnWorker([&] { window_->AppendEntries(passes); });
+  const RegionNames names = window_->CurrentRegion().names;
+  OnWorker([&] { window_->AppendEntries(passes, names); });
 
   ASSERT_GT(entries_at_the_pick, 0);
   ASSERT_LT(entries_at_the_pick, 4500);
   const std::vector<Text> shown = Shown(ResultList::列表_号池);
   ASSERT_EQ(shown.size(), numbers.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const char* city = int(i) < entries_at_the_pick ? "广州" : "深圳";
-    ASSERT_EQ(shown[i], ConcatText(numbers[i], "|", Utf8ToAnsi("广东省"), "|", Utf8ToAnsi(city)))
+    ASSERT_EQ(shown[i], ConcatText(numbers[i], "|", Utf8ToAnsi("广东省"), "|", Utf8ToAnsi("广州")))
         << i;
   }
   EXPECT_EQ(SelectedRow(ResultList::列表_号池), 4499);
   EXPECT_EQ(SelectedRow(ResultList::列表_全段3A), -1);
   EXPECT_EQ(
       Shown(ResultList::列表_全段ABAB),
-      std::vector<Text>{ConcatText("10000000000|", Utf8ToAnsi("广东省"), "|", Utf8ToAnsi("深圳"))});
+      std::vector<Text>{ConcatText("10000000000|", Utf8ToAnsi("广东省"), "|", Utf8ToAnsi("广州"))});
   EXPECT_EQ(SelectedRow(ResultList::列表_全段ABAB), 0);
 }
 
@@ -148,7 +183,7 @@ TEST_F(WindowThreadsTest, CallsAfterClosingReturnEmptyResultsAtOnce) {
     controls.SetComboSelection(Combo::组合_省, 0);
     controls.ClearCombo(Combo::组合_省);
     controls.SetListSelection(ResultList::列表_号池, 0);
-    controls.AppendEntries(std::vector<ListMatches>{{ResultList::列表_号池, {"1"}}});
+    controls.AppendEntries(std::vector<ListMatches>{{ResultList::列表_号池, {"1"}}}, {});
     return std::tuple(controls.ButtonCaption(), controls.ComboSelection(Combo::组合_省),
                       controls.ComboItemText(Combo::组合_省, 0),
                       controls.ComboItemValue(Combo::组合_省, 0),

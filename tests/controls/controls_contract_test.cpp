@@ -126,6 +126,33 @@ TYPED_TEST(ControlsContractTest, ListSelectionPastTheEndSelectsTheLastEntry) {
   EXPECT_EQ(this->subject_.ListSelection(ResultList::列表_号池), -1);
 }
 
+// What a page's request takes: the value and the text of each box's current
+// item, read together; -1 and empty for a box without one.
+TYPED_TEST(ControlsContractTest, RegionIsTheValuesAndTextsOfTheCurrentItems) {
+  this->FillCombo(Combo::组合_省, 3);
+  this->FillCombo(Combo::组合_市, 2);
+  struct Row {
+    int province;
+    int city;
+    RegionCodes codes;
+    const char* province_name;
+    const char* city_name;
+  };
+  const Row rows[] = {{-1, -1, {-1, -1}, "", ""},
+                      {2, -1, {102, -1}, "2", ""},
+                      {0, 1, {100, 101}, "0", "1"},
+                      {-1, 0, {-1, 100}, "", "0"}};
+  for (const Row& row : rows) {
+    this->controls().SetComboSelection(Combo::组合_省, row.province);
+    this->controls().SetComboSelection(Combo::组合_市, row.city);
+    const Region region = this->controls().CurrentRegion();
+    EXPECT_EQ(region.codes.province, row.codes.province) << row.province;
+    EXPECT_EQ(region.codes.area, row.codes.area) << row.city;
+    EXPECT_EQ(region.names.province, row.province_name) << row.province;
+    EXPECT_EQ(region.names.city, row.city_name) << row.city;
+  }
+}
+
 // MemoryControls' own part: entries go to the sink and are not kept.
 TEST(MemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
   std::vector<std::pair<ResultList, Text>> seen;
@@ -140,12 +167,10 @@ TEST(MemoryControlsTest, HandsEveryEntryToTheSinkInOrderAndKeepsOnlyCounts) {
   EXPECT_EQ(controls.ListItemCount(ResultList::列表_号池), 2);
   EXPECT_EQ(controls.ListItemCount(ResultList::列表_全段3A), 0);
 
-  // The batch of a page reads the combo boxes for every match.
-  controls.AddComboItem(Combo::组合_省, "P", 1);
-  controls.SetComboSelection(Combo::组合_省, 0);
+  // The batch of a page carries the names it is given.
   seen.clear();
   const ListMatches passes[] = {{ResultList::列表_全段3A, {"111", "222"}}};
-  controls.AppendEntries(passes);
+  controls.AppendEntries(passes, {.province = "P", .city = ""});
   EXPECT_EQ(seen, (std::vector<std::pair<ResultList, Text>>{{ResultList::列表_全段3A, "111|P|"},
                                                             {ResultList::列表_全段3A, "222|P|"}}));
 }

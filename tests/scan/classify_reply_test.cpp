@@ -29,7 +29,7 @@ class ClassifyReplyTest : public ::testing::Test {
   }
 
   void Classify(const std::string& utf8_reply) {
-    ClassifyReply(regex_, Utf8ToAnsi(utf8_reply), controls_);
+    ClassifyReply(regex_, Utf8ToAnsi(utf8_reply), controls_.CurrentRegion().names, controls_);
   }
   // The entries of a list in UTF-8.
   std::vector<std::string> Entries(ResultList list) {
@@ -129,14 +129,15 @@ TEST_F(ClassifyReplyTest, ComboWithoutCurrentItemLeavesItsTextEmpty) {
     FakeControls controls;
     controls.SetItems(Combo::组合_省, {{Utf8ToAnsi("广东省"), 600101}}, row.province);
     controls.SetItems(Combo::组合_市, {{Utf8ToAnsi("深圳"), 755}}, row.city);
-    ClassifyReply(regex_, "10890890890", controls);
+    ClassifyReply(regex_, "10890890890", controls.CurrentRegion().names, controls);
     const std::vector<Text> entries = controls.Entries(ResultList::列表_号池);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(AnsiToUtf8(entries[0]), row.entry);
   }
 }
 
-// The province picked while a page is sorted shows in the entries after it.
+// A province picked while a page is sorted changes none of its entries: they
+// carry the names of the region that the page was asked for.
 class ProvinceChangingControls : public FakeControls {
  public:
   int AddListItem(ResultList list, const Text& text) override {
@@ -145,14 +146,16 @@ class ProvinceChangingControls : public FakeControls {
   }
 };
 
-TEST_F(ClassifyReplyTest, CombosAreReadForEveryMatch) {
+TEST_F(ClassifyReplyTest, EntriesCarryTheNamesTheyAreGivenWhateverIsPickedMeanwhile) {
   ProvinceChangingControls controls;
   controls.SetItems(Combo::组合_省, {{"P1", 1}, {"P2", 2}, {"P3", 3}}, 0);
   controls.SetItems(Combo::组合_市, {{"C", 9}}, 0);
-  ClassifyReply(regex_, "10890890890 12345678901 10000000000", controls);
+  ClassifyReply(regex_, "10890890890 12345678901 10000000000", controls.CurrentRegion().names,
+                controls);
   EXPECT_EQ(controls.Entries(ResultList::列表_号池),
-            (std::vector<Text>{"10890890890|P1|C", "12345678901|P2|C", "10000000000|P3|C"}));
-  EXPECT_EQ(controls.Entries(ResultList::列表_全段3A), (std::vector<Text>{"10000000000|P3|C"}));
+            (std::vector<Text>{"10890890890|P1|C", "12345678901|P1|C", "10000000000|P1|C"}));
+  EXPECT_EQ(controls.Entries(ResultList::列表_全段3A), (std::vector<Text>{"10000000000|P1|C"}));
+  EXPECT_EQ(controls.ComboSelection(Combo::组合_省), 2);  // the picks did happen
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(ScanWorkerTest, OwnStopSignalEndsTheWorkerLikeTheFlag) {
   EXPECT_EQ(RequestedPages(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(ScanWorkerTest, ReadsTheCodesAnewForEveryPage) {
+TEST_F(ScanWorkerTest, ReadsTheRegionAnewForEveryPage) {
   service_.SetOnRequest([this] {
     const std::size_t seen = service_.requests().size();
     if (seen == 2) controls_.SetComboSelection(Combo::组合_市, 1);
@@ -108,10 +108,12 @@ TEST_F(ScanWorkerTest, ReadsTheCodesAnewForEveryPage) {
   EXPECT_EQ(requests[1].body, PageRequestBody(600101, 755, 2));
   EXPECT_EQ(requests[2].body, PageRequestBody(600101, 756, 3));
   EXPECT_EQ(requests[3].body, PageRequestBody(600101, -1, 4));
-  // Page 2 was sorted after the change: its entry names the new city.
+  // Page 2 was sorted after the change, which happened while its request was
+  // under way: its entry names the city it was asked for, page 3 the new one.
   const std::vector<Text> pool = controls_.Entries(ResultList::列表_号池);
   ASSERT_EQ(pool.size(), 4u);
-  EXPECT_EQ(pool[1], NumberOfPage(2) + "|" + Utf8ToAnsi("广东省|珠海"));
+  EXPECT_EQ(pool[1], NumberOfPage(2) + "|" + Utf8ToAnsi("广东省|深圳"));
+  EXPECT_EQ(pool[2], NumberOfPage(3) + "|" + Utf8ToAnsi("广东省|珠海"));
   EXPECT_EQ(pool[3], NumberOfPage(4) + "|" + Utf8ToAnsi("广东省|"));
 }
 
