@@ -249,5 +249,38 @@ TEST_P(HostileServiceTest, ListsHoldEveryPageThatArrivedAndTheWindowStaysRespons
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostileServiceTest, ::testing::ValuesIn(kCases), test::CaseName());
 
+// Pages of a thousand numbers each fill the lists to their bound (here a
+// small one): the page that reaches it keeps its entries up to the bound,
+// and the scan stops as when the button is pressed. What was shown stays.
+TEST_F(ScanWindowTest, ListsStopAtTheirBoundAndTheScanWithThem) {
+  constexpr std::size_t kBound = 1500;
+  window_ = std::make_unique<MainWindow>(kBound);
+  Open({"--digit-run", "11000"});
+  Press();
+  ASSERT_TRUE(SpinUntil([&] { return Caption() == StartCaption(); }, seconds(60)));
+  ASSERT_TRUE(SpinUntilQuiet(seconds(1), seconds(30)));
+
+  const std::vector<Text> first_page_entries = ExpectedEntries(
+      {Pages().front()}, [](std::string reply) { return sim::WithDigitRun(reply, 11000); },
+      window_->ComboItemText(Combo::组合_省, 0),
+      window_->ComboItemText(Combo::组合_市, 0))[static_cast<int>(ResultList::列表_号池)];
+  std::size_t held = 0;
+  for (int list = 0; list < 5; ++list) {
+    held += Shown(static_cast<ResultList>(list)).size();
+  }
+  EXPECT_EQ(held, kBound);
+  EXPECT_EQ(Pages().size(), 2u);  // the second page reached the bound
+  const std::vector<Text> pool = Shown(ResultList::列表_号池);
+  ASSERT_GE(pool.size(), first_page_entries.size());
+  EXPECT_TRUE(std::equal(first_page_entries.begin(), first_page_entries.end(), pool.begin()));
+
+  // A new scan adds nothing to full lists and stops after its first page.
+  Press();
+  ASSERT_TRUE(SpinUntil([&] { return Caption() == StartCaption(); }, seconds(60)));
+  ASSERT_TRUE(SpinUntilQuiet(seconds(1), seconds(30)));
+  EXPECT_EQ(Pages().size(), 3u);
+  EXPECT_EQ(Shown(ResultList::列表_号池), pool);
+}
+
 }  // namespace
 }  // namespace vostrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "request_bodies.h"
 #include "service/service.h"
 #include "textutil/codepage.h"
+#include "wait_for.h"
 
 namespace vostrel {
 namespace {
@@ -125,6 +128,27 @@ TEST_F(CityLookupTest, UnreachableServiceLeavesNoCity) {
   EXPECT_TRUE(controls_.Items(Combo::组合_市).empty());
   EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), -1);
   EXPECT_EQ(status, 0);  // no reply came
+}
+
+// The lookup's request is abandoned as soon as the abort flag is set, however
+// long the service would take; the box stays empty as after a failed request.
+TEST_F(CityLookupTest, AnAbortAbandonsTheLookupAtOnce) {
+  SelectGuangdong();
+  std::atomic<bool> abort{false};
+  std::atomic<bool> released{false};
+  service_.SetOnRequest([&] {
+    abort = true;  // the request is under way: abort it
+    test::WaitFor([&] { return released.load(); }, std::chrono::seconds(30));
+  });
+  service_.SetReply(R"([{"areaName":"Shenzhen","areaCode":"755"}])");
+  int status = -1;
+
+  LoadCities(controls_, service_.endpoint(), &status, &abort);
+  released = true;
+
+  EXPECT_TRUE(controls_.Items(Combo::组合_市).empty());
+  EXPECT_EQ(controls_.ComboSelection(Combo::组合_市), -1);
+  EXPECT_EQ(status, 0);
 }
 
 // A caller that finds no city tells an empty list from a failed request by
