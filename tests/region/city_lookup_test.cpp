@@ -136,9 +136,11 @@ TEST_F(CityLookupTest, AnAbortAbandonsTheLookupAtOnce) {
   SelectGuangdong();
   std::atomic<bool> abort{false};
   std::atomic<bool> released{false};
+  // The reply comes after 10 s, before the 15 s stall limit: only the abort
+  // can end the lookup without the city.
   service_.SetOnRequest([&] {
     abort = true;  // the request is under way: abort it
-    test::WaitFor([&] { return released.load(); }, std::chrono::seconds(30));
+    test::WaitFor([&] { return released.load(); }, std::chrono::seconds(10));
   });
   service_.SetReply(R"([{"areaName":"Shenzhen","areaCode":"755"}])");
   int status = -1;
