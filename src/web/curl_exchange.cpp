@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "web/curl_handles.h"
+#include "web/redirect_hop.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -346,60 +347,13 @@ struct Redirect {
   bool allowed;  // false: a scheme other than http and https
 };
 
-// Any 3xx with a Location is followed, except from https to http: the
+// A redirect with a Location is followed, except from https to http: the
 // exchange would go on in clear text, and the redirecting response is the
 // result instead.
 std::optional<Redirect> RedirectOf(const Exchange& exchange, const Hop& hop) {
-  if (hop.result.status < 300 || hop.result.status > 399 || hop.location.empty()) {
-    return std::nullopt;
-  }
+  if (!IsFollowedRedirect(hop.result.status) || hop.location.empty()) return std::nullopt;
   if (IsHttps(exchange.url) && IsPlainHttp(hop.location)) return std::nullopt;
   return Redirect{hop.location, IsHttps(hop.location) || IsPlainHttp(hop.location)};
-}
-
-// Scheme, host and port, as libcurl tells origins apart; empty when the URL
-// does not parse.
-Text OriginOf(const Text& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (parsed == nullptr || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
-                                        CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return {};
-  }
-  Text origin;
-  for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-    char* value = nullptr;
-    if (curl_url_get(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
-    origin += ToUpperCase(value);
-    origin += ' ';
-    curl_free(value);
-  }
-  return origin;
-}
-
-bool IsCredentialField(const HeaderField& field) {
-  const Text name = ToUpperCase(field.name);
-  return name == "COOKIE" || name == "AUTHORIZATION";
-}
-
-// The request that a redirect leads to, as libcurl would make it: a 303, and
-// a 301 or 302 after a body, turn into a GET without one (a HEAD stays a
-// HEAD); the caller's cookies and credentials go to the first origin alone.
-Exchange NextHop(const Exchange& first, const Exchange& hop, int status, const Text& target) {
-  Exchange next = hop;
-  next.url = target;
-  const bool sends_body =
-      hop.method == HttpMethod::kPost || (hop.method == HttpMethod::kGet && !hop.body.empty());
-  const bool to_get = (status == 303 && hop.method != HttpMethod::kHead) ||
-                      ((status == 301 || status == 302) && sends_body);
-  if (to_get) {
-    next.method = HttpMethod::kGet;
-    next.body = {};
-  }
-  const Text origin = OriginOf(first.url);
-  if (origin.empty() || OriginOf(target) != origin) {
-    std::erase_if(next.fields, IsCredentialField);
-  }
-  return next;
 }
 
 }  // namespace

@@ -77,4 +77,28 @@ Text RefererOf(const Text& escaped_url) {
   return Get(parsed.get(), CURLUPART_URL, 0);
 }
 
+Text OriginRefererOf(const Text& escaped_url) {
+  const ParsedUrl parsed = Parse(escaped_url);
+  if (parsed == nullptr) return {};
+  ClearUserinfo(parsed.get());
+  Clear(parsed.get(), CURLUPART_QUERY);
+  Clear(parsed.get(), CURLUPART_FRAGMENT);
+  if (curl_url_set(parsed.get(), CURLUPART_PATH, "/", 0) != CURLUE_OK) return {};
+  return Get(parsed.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
+}
+
+bool SameOrigin(const Text& escaped_url, const Text& other_escaped_url) {
+  const ParsedUrl first = Parse(escaped_url);
+  const ParsedUrl second = Parse(other_escaped_url);
+  if (first == nullptr || second == nullptr) return false;
+  for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    const Text one = Get(first.get(), part, CURLU_DEFAULT_PORT);
+    if (one.empty() ||
+        ToUpperCase(one) != ToUpperCase(Get(second.get(), part, CURLU_DEFAULT_PORT))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace vostrel

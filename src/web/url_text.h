@@ -25,4 +25,13 @@ Text UrlForMessages(const Text& url);
 // cannot read the URL.
 Text RefererOf(const Text& escaped_url);
 
+// The Referer that crosses to another origin: "scheme://host[:port]/" of an
+// escaped URL, the port only when it is not the scheme's default; empty when
+// libcurl cannot read the URL.
+Text OriginRefererOf(const Text& escaped_url);
+
+// Scheme, host and port agree (a port left out standing for the scheme's
+// default); false when either URL cannot be read.
+bool SameOrigin(const Text& escaped_url, const Text& other_escaped_url);
+
 }  // namespace vostrel
