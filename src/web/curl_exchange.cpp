@@ -47,7 +47,14 @@ void Append(HeaderList& list, const Text& line) {
   list.reset(head);
 }
 
-bool HasLineBreak(const Text& text) { return text.find_first_of("\r\n") != Text::npos; }
+// CR and LF would start a line of their own; no other control byte belongs
+// on the wire either.
+bool HasControlByte(const Text& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
 
 // HTTP's token characters, the only ones a field name may hold.
 bool IsToken(const Text& name) {
@@ -60,9 +67,9 @@ bool IsToken(const Text& name) {
 
 // The field in libcurl's syntax, where "Name;" sends an empty value ("Name:"
 // would remove the header). A field whose name is not a token, or whose value
-// would inject a line of its own, is refused.
+// holds a control byte (CR LF would inject a line of its own), is refused.
 std::optional<Text> CurlHeaderLine(const HeaderField& field) {
-  if (!IsToken(field.name) || HasLineBreak(field.value)) return std::nullopt;
+  if (!IsToken(field.name) || HasControlByte(field.value)) return std::nullopt;
   return field.value.empty() ? ConcatText(field.name, ";")
                              : ConcatText(field.name, ": ", field.value);
 }

@@ -162,8 +162,8 @@ struct HeaderNameCase {
 
 class HeaderNameTest : public testing::TestWithParam<HeaderNameCase> {};
 
-// Only a name made of HTTP's token characters is sent; `headers` still holds
-// the block as built.
+// Only a name made of HTTP's token characters, with a value free of control
+// bytes, is sent; `headers` still holds the block as built.
 TEST_P(HeaderNameTest, SendsOnlyTokenNames) {
   const HeaderNameCase& c = GetParam();
   RawServer server(ReplyOk);
@@ -195,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderNameCase{"SpaceInName", "X Note: 1", std::nullopt},
                     HeaderNameCase{"Parenthesis", "Bad(Name): v", std::nullopt},
                     HeaderNameCase{"NonAsciiByte", "X-\xC4\xE3: v", std::nullopt},
-                    HeaderNameCase{"NonAsciiValueKept", "X-City: \xC4\xE3", "X-City: \xC4\xE3"}),
+                    HeaderNameCase{"NonAsciiValueKept", "X-City: \xC4\xE3", "X-City: \xC4\xE3"},
+                    // No control byte reaches the wire, in a value either.
+                    HeaderNameCase{"TabInValue", "X-Tab: a\tb", std::nullopt},
+                    HeaderNameCase{"EscapeInValue", "X-Esc: \x1B[2J", std::nullopt},
+                    HeaderNameCase{"DeleteInValue", "X-Del: a\x7F", std::nullopt},
+                    HeaderNameCase{"LoneCrInValue", "X-Cr: a\rb", std::nullopt}),
     test::CaseName());
 
 // A space, a control byte and the code page 936 characters 你好 go out as
