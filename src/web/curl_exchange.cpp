@@ -28,8 +28,12 @@ constexpr const char* kSuppressedCurlHeaders[] = {
 
 constexpr std::int64_t kDefaultTimeoutMs = 15000;
 
-// How often a transfer looks at its abort flag.
+// How often a transfer looks at its abort flag and its deadline.
 constexpr std::chrono::milliseconds kAbortLook{50};
+
+// A whole exchange, redirects included, ends after this many stall limits,
+// so that a server sending a byte now and then cannot hold it for ever.
+constexpr int kStallLimitsPerExchange = 2;
 
 // A redirect loop ends after this many hops, as in common HTTP clients.
 constexpr int kMaxRedirects = 10;
@@ -249,11 +253,23 @@ void SetReceiver(CURL* curl, Receiver& receiver) {
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &receiver);
 }
 
-// Runs the transfer to its end, looking at the abort flag at least every
+// What ends a transfer before libcurl does: the abort flag, and the deadline
+// of the whole exchange.
+struct Ending {
+  const std::atomic<bool>* abort = nullptr;
+  std::optional<Clock::time_point> deadline;
+
+  bool Due() const {
+    return (abort != nullptr && abort->load()) ||
+           (deadline.has_value() && Clock::now() >= *deadline);
+  }
+};
+
+// Runs the transfer to its end, looking at its ending at least every
 // kAbortLook: libcurl itself calls back only about once a second while a
 // connection is silent, and a program that is ending cannot wait that long.
 // Between the looks the thread sleeps until a socket of the transfer is ready.
-CURLcode Transfer(CurlHandles& handles, const std::atomic<bool>* abort) {
+CURLcode Transfer(CurlHandles& handles, const Ending& ending) {
   CURL* curl = handles.easy.get();
   CURLM* driver = handles.driver.get();
   handles.idle_socket = CURL_SOCKET_BAD;  // an unfinished transfer closes its connection
@@ -278,7 +294,7 @@ CURLcode Transfer(CurlHandles& handles, const std::atomic<bool>* abort) {
       }
       break;
     }
-    if (abort != nullptr && abort->load()) break;
+    if (ending.Due()) break;
     if (curl_multi_poll(driver, nullptr, 0, kAbortLook.count(), nullptr) != CURLM_OK) {
       outcome = CURLE_FAILED_INIT;
       break;
@@ -313,7 +329,7 @@ struct Hop {
 };
 
 // One request and its response; a redirect is reported, not followed.
-Hop RunHop(CurlHandles& handles, const Exchange& exchange) {
+Hop RunHop(CurlHandles& handles, const Exchange& exchange, const Ending& ending) {
   CURL* curl = handles.easy.get();
   Receiver receiver;
   receiver.abort = exchange.abort;
@@ -328,7 +344,7 @@ Hop RunHop(CurlHandles& handles, const Exchange& exchange) {
   SetReceiver(curl, receiver);
 
   Hop hop;
-  if (Transfer(handles, exchange.abort) == CURLE_OK) {
+  if (Transfer(handles, ending) == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const char* location = nullptr;
@@ -380,9 +396,14 @@ ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
   }
   if (handles.easy == nullptr || handles.driver == nullptr) return {};
 
+  Ending ending{exchange.abort, std::nullopt};
+  if (exchange.timeout_ms.has_value()) {
+    ending.deadline =
+        Clock::now() + kStallLimitsPerExchange * std::chrono::milliseconds(*exchange.timeout_ms);
+  }
   Exchange hop = exchange;
   for (int redirects = 0;; ++redirects) {
-    Hop reply = RunHop(handles, hop);
+    Hop reply = RunHop(handles, hop, ending);
     if (!reply.completed) return {};
     const std::optional<Redirect> redirect =
         exchange.follow_redirects ? RedirectOf(hop, reply) : std::nullopt;
