@@ -8,6 +8,7 @@
 #include "region/city_lookup.h"
 #include "region/province_table.h"
 #include "textutil/codepage.h"
+#include "web/url_text.h"
 
 namespace vostrel {
 namespace {
@@ -30,12 +31,14 @@ std::string CurrentName(MemoryControls& controls, Combo combo) {
   return PlainUtf8(controls.ComboItemText(combo, controls.ComboSelection(combo)));
 }
 
-// What the city lookup itself received, when it brought no city.
+// What the city lookup itself received, when it brought no city. The
+// endpoint is named without the credentials it may hold.
 Failure NoCities(MemoryControls& controls, const Text& endpoint, int status) {
+  const Text shown = UrlForMessages(endpoint);
   if (status == 0) {
-    return {ExitCode::kUnreachable, "cannot reach the number service at " + endpoint};
+    return {ExitCode::kUnreachable, "cannot reach the number service at " + shown};
   }
-  return {ExitCode::kNoCities, "the number service at " + endpoint + " listed no cities for " +
+  return {ExitCode::kNoCities, "the number service at " + shown + " listed no cities for " +
                                    CurrentName(controls, Combo::组合_省) + " (HTTP status " +
                                    std::to_string(status) + ")"};
 }

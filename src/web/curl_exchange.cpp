@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "web/curl_handles.h"
+#include "web/redirect_hop.h"
 #include "web/web_request.h"
 
 namespace vostrel {
@@ -27,8 +28,12 @@ constexpr const char* kSuppressedCurlHeaders[] = {
 
 constexpr std::int64_t kDefaultTimeoutMs = 15000;
 
-// How often a transfer looks at its abort flag.
+// How often a transfer looks at its abort flag and its deadline.
 constexpr std::chrono::milliseconds kAbortLook{50};
+
+// A whole exchange, redirects included, ends after this many stall limits,
+// so that a server sending a byte now and then cannot hold it for ever.
+constexpr int kStallLimitsPerExchange = 2;
 
 // A redirect loop ends after this many hops, as in common HTTP clients.
 constexpr int kMaxRedirects = 10;
@@ -46,7 +51,14 @@ void Append(HeaderList& list, const Text& line) {
   list.reset(head);
 }
 
-bool HasLineBreak(const Text& text) { return text.find_first_of("\r\n") != Text::npos; }
+// CR and LF would start a line of their own; no other control byte belongs
+// on the wire either.
+bool HasControlByte(const Text& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
 
 // HTTP's token characters, the only ones a field name may hold.
 bool IsToken(const Text& name) {
@@ -59,9 +71,9 @@ bool IsToken(const Text& name) {
 
 // The field in libcurl's syntax, where "Name;" sends an empty value ("Name:"
 // would remove the header). A field whose name is not a token, or whose value
-// would inject a line of its own, is refused.
+// holds a control byte (CR LF would inject a line of its own), is refused.
 std::optional<Text> CurlHeaderLine(const HeaderField& field) {
-  if (!IsToken(field.name) || HasLineBreak(field.value)) return std::nullopt;
+  if (!IsToken(field.name) || HasControlByte(field.value)) return std::nullopt;
   return field.value.empty() ? ConcatText(field.name, ";")
                              : ConcatText(field.name, ": ", field.value);
 }
@@ -241,11 +253,23 @@ void SetReceiver(CURL* curl, Receiver& receiver) {
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &receiver);
 }
 
-// Runs the transfer to its end, looking at the abort flag at least every
+// What ends a transfer before libcurl does: the abort flag, and the deadline
+// of the whole exchange.
+struct Ending {
+  const std::atomic<bool>* abort = nullptr;
+  std::optional<Clock::time_point> deadline;
+
+  bool Due() const {
+    return (abort != nullptr && abort->load()) ||
+           (deadline.has_value() && Clock::now() >= *deadline);
+  }
+};
+
+// Runs the transfer to its end, looking at its ending at least every
 // kAbortLook: libcurl itself calls back only about once a second while a
 // connection is silent, and a program that is ending cannot wait that long.
 // Between the looks the thread sleeps until a socket of the transfer is ready.
-CURLcode Transfer(CurlHandles& handles, const std::atomic<bool>* abort) {
+CURLcode Transfer(CurlHandles& handles, const Ending& ending) {
   CURL* curl = handles.easy.get();
   CURLM* driver = handles.driver.get();
   handles.idle_socket = CURL_SOCKET_BAD;  // an unfinished transfer closes its connection
@@ -270,7 +294,7 @@ CURLcode Transfer(CurlHandles& handles, const std::atomic<bool>* abort) {
       }
       break;
     }
-    if (abort != nullptr && abort->load()) break;
+    if (ending.Due()) break;
     if (curl_multi_poll(driver, nullptr, 0, kAbortLook.count(), nullptr) != CURLM_OK) {
       outcome = CURLE_FAILED_INIT;
       break;
@@ -305,7 +329,7 @@ struct Hop {
 };
 
 // One request and its response; a redirect is reported, not followed.
-Hop RunHop(CurlHandles& handles, const Exchange& exchange) {
+Hop RunHop(CurlHandles& handles, const Exchange& exchange, const Ending& ending) {
   CURL* curl = handles.easy.get();
   Receiver receiver;
   receiver.abort = exchange.abort;
@@ -320,7 +344,7 @@ Hop RunHop(CurlHandles& handles, const Exchange& exchange) {
   SetReceiver(curl, receiver);
 
   Hop hop;
-  if (Transfer(handles, exchange.abort) == CURLE_OK) {
+  if (Transfer(handles, ending) == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const char* location = nullptr;
@@ -346,60 +370,13 @@ struct Redirect {
   bool allowed;  // false: a scheme other than http and https
 };
 
-// Any 3xx with a Location is followed, except from https to http: the
+// A redirect with a Location is followed, except from https to http: the
 // exchange would go on in clear text, and the redirecting response is the
 // result instead.
 std::optional<Redirect> RedirectOf(const Exchange& exchange, const Hop& hop) {
-  if (hop.result.status < 300 || hop.result.status > 399 || hop.location.empty()) {
-    return std::nullopt;
-  }
+  if (!IsFollowedRedirect(hop.result.status) || hop.location.empty()) return std::nullopt;
   if (IsHttps(exchange.url) && IsPlainHttp(hop.location)) return std::nullopt;
   return Redirect{hop.location, IsHttps(hop.location) || IsPlainHttp(hop.location)};
-}
-
-// Scheme, host and port, as libcurl tells origins apart; empty when the URL
-// does not parse.
-Text OriginOf(const Text& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (parsed == nullptr || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
-                                        CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return {};
-  }
-  Text origin;
-  for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-    char* value = nullptr;
-    if (curl_url_get(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
-    origin += ToUpperCase(value);
-    origin += ' ';
-    curl_free(value);
-  }
-  return origin;
-}
-
-bool IsCredentialField(const HeaderField& field) {
-  const Text name = ToUpperCase(field.name);
-  return name == "COOKIE" || name == "AUTHORIZATION";
-}
-
-// The request that a redirect leads to, as libcurl would make it: a 303, and
-// a 301 or 302 after a body, turn into a GET without one (a HEAD stays a
-// HEAD); the caller's cookies and credentials go to the first origin alone.
-Exchange NextHop(const Exchange& first, const Exchange& hop, int status, const Text& target) {
-  Exchange next = hop;
-  next.url = target;
-  const bool sends_body =
-      hop.method == HttpMethod::kPost || (hop.method == HttpMethod::kGet && !hop.body.empty());
-  const bool to_get = (status == 303 && hop.method != HttpMethod::kHead) ||
-                      ((status == 301 || status == 302) && sends_body);
-  if (to_get) {
-    next.method = HttpMethod::kGet;
-    next.body = {};
-  }
-  const Text origin = OriginOf(first.url);
-  if (origin.empty() || OriginOf(target) != origin) {
-    std::erase_if(next.fields, IsCredentialField);
-  }
-  return next;
 }
 
 }  // namespace
@@ -419,9 +396,14 @@ ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
   }
   if (handles.easy == nullptr || handles.driver == nullptr) return {};
 
+  Ending ending{exchange.abort, std::nullopt};
+  if (exchange.timeout_ms.has_value()) {
+    ending.deadline =
+        Clock::now() + kStallLimitsPerExchange * std::chrono::milliseconds(*exchange.timeout_ms);
+  }
   Exchange hop = exchange;
   for (int redirects = 0;; ++redirects) {
-    Hop reply = RunHop(handles, hop);
+    Hop reply = RunHop(handles, hop, ending);
     if (!reply.completed) return {};
     const std::optional<Redirect> redirect =
         exchange.follow_redirects ? RedirectOf(hop, reply) : std::nullopt;

@@ -22,7 +22,7 @@ struct Exchange {
   std::vector<HeaderField> fields;         // set in this order
   Text proxy;                              // empty: a direct connection
   Text proxy_authorization;                // the value for the proxy; empty: none
-  std::optional<std::int64_t> timeout_ms;  // none: libcurl's own limits
+  std::optional<std::int64_t> timeout_ms;  // none: libcurl's own limits, and no deadline
   bool follow_redirects = true;
   const std::atomic<bool>* abort = nullptr;
 };
@@ -34,7 +34,9 @@ struct ExchangeResult {
 };
 
 // The limit for a `timeout_seconds` argument: none (libcurl's own) for -1,
-// those seconds for 1 or more, 15 seconds for any other value.
+// those seconds for 1 or more, 15 seconds for any other value. It bounds
+// connecting and each silence of the server; twice it bounds the whole
+// exchange, redirects included.
 std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds);
 
 struct CurlHandles;

@@ -8,7 +8,7 @@ namespace {
 struct DefaultHeader {
   const char* searched;
   const char* line;
-  bool url_follows;  // the line's value is the request URL
+  bool referer_follows;  // the line's value is the Referer given
 };
 
 // In the order in which they are appended.
@@ -34,10 +34,10 @@ Text HeaderValue(const Text& line) {
   return colon == -1 ? Text{} : TrimBothEnds(TextRight(line, TextLength(line) - colon));
 }
 
-void AppendDefaultHeaders(Text& headers, const Text& url) {
+void AppendDefaultHeaders(Text& headers, const Text& referer) {
   for (const DefaultHeader& header : kDefaultHeaders) {
     if (FindText(headers, header.searched, std::nullopt, false) != -1) continue;
-    const Text line = header.url_follows ? ConcatText(header.line, url) : Text{header.line};
+    const Text line = header.referer_follows ? ConcatText(header.line, referer) : Text{header.line};
     headers = headers.empty() ? line : ConcatText(headers, kCrLf, line);
   }
 }

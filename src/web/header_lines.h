@@ -17,10 +17,10 @@ Text HeaderName(const Text& line);
 Text HeaderValue(const Text& line);
 
 // Appends, each after CR LF, the default lines whose "Name:" the block does
-// not hold anywhere (case-sensitive): Accept, Referer (`url`),
+// not hold anywhere (case-sensitive): Accept, Referer (`referer`),
 // Accept-Language, User-Agent and Content-Type. An empty block becomes the
 // Accept line alone, with no CR LF before it.
-void AppendDefaultHeaders(Text& headers, const Text& url);
+void AppendDefaultHeaders(Text& headers, const Text& referer);
 
 struct HeaderField {
   Text name;

@@ -5,6 +5,7 @@
 #include "web/cookies.h"
 #include "web/curl_exchange.h"
 #include "web/header_lines.h"
+#include "web/url_text.h"
 
 namespace vostrel {
 namespace {
@@ -31,33 +32,14 @@ Text ProxyAuthorization(const WebRequestOptions& options) {
   return ConcatText("Basic ", Base64Encode(ToBytes(credentials)));
 }
 
-// The URL as a browser sends it: its code page 936 text in UTF-8, then each
-// space, control byte and byte of 0x80 or above as %XX. Everything else,
-// existing escapes among it, stays.
-Text EscapeUrl(const Text& url) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  Text escaped;
-  for (const char c : AnsiToUtf8(url)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      escaped += '%';
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0x0F];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string_view BodyOf(const WebRequestOptions& options) {
   if (options.body_bytes.empty()) return options.body_text;
   return {reinterpret_cast<const char*>(options.body_bytes.data()), options.body_bytes.size()};
 }
 
-Exchange DescribeExchange(const Text& url, const WebRequestOptions& options, const Text& headers) {
+Exchange DescribeExchange(Text escaped_url, const WebRequestOptions& options, const Text& headers) {
   Exchange exchange;
-  exchange.url = EscapeUrl(url);
+  exchange.url = std::move(escaped_url);
   exchange.method = MethodOf(options.method);
   exchange.body = BodyOf(options);
   // The cookies go before the header lines, in the order they are set.
@@ -93,10 +75,11 @@ Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
 
   Text own_headers;
   Text& headers = options.headers != nullptr ? *options.headers : own_headers;
-  AppendDefaultHeaders(headers, url);
+  Text escaped_url = EscapeUrl(url);
+  AppendDefaultHeaders(headers, RefererOf(escaped_url));
 
-  ExchangeResult reply =
-      PerformExchange(session->handles(), DescribeExchange(url, options, headers));
+  ExchangeResult reply = PerformExchange(
+      session->handles(), DescribeExchange(std::move(escaped_url), options, headers));
 
   const Text returned_headers = NormalizeSetCookieNames(reply.headers);
   Text returned_cookies = CollectSetCookies(returned_headers);

@@ -3,6 +3,7 @@
 // or code.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cli/region_choice.h"
 #include "config/service_host.h"
 #include "controls/memory_controls.h"
+#include "loopback_port.h"
 #include "region/province_table.h"
 #include "service/service.h"
 #include "textutil/codepage.h"
@@ -204,6 +206,19 @@ TEST(CliRegionChoiceTest, FindsProvincesAndCitiesByNameOrCode) {
   EXPECT_EQ(ComboIndexOf(controls, Combo::组合_市, "0755"), 0);
   EXPECT_EQ(ComboIndexOf(controls, Combo::组合_市, "755"), 0);
   EXPECT_EQ(ComboIndexOf(controls, Combo::组合_市, "深圳市"), 0);
+}
+
+// A message names the endpoint without the credentials that it holds.
+TEST(CliRegionChoiceTest, NamesTheEndpointWithoutItsCredentials) {
+  const test::RefusingPort refusing = test::HoldRefusingPort();
+  const std::string address = "127.0.0.1:" + std::to_string(refusing.port);
+  MemoryControls controls([](ResultList, const Text&) {});
+  FillProvinces(controls);
+  const std::optional<Failure> failure =
+      ChooseProvince(controls, "广东省", "http://user:secret@" + address + "/list#top");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, ExitCode::kUnreachable);
+  EXPECT_EQ(failure->message, "cannot reach the number service at http://" + address + "/list#top");
 }
 
 }  // namespace

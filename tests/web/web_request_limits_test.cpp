@@ -191,6 +191,104 @@ TEST(SlowServerTest, SteadyTrickleIsNotCutOff) {
   EXPECT_EQ(outcome.status, 200);
 }
 
+constexpr char kUntilClose[] = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+
+// How long a drip-feeding server goes on: far past the deadline of a one
+// second timeout, and short enough that a client without one ends the test
+// instead of hanging it.
+constexpr auto kDripLength = std::chrono::seconds(8);
+// Well past the deadline of a one second timeout, well before the drip ends.
+constexpr auto kDeadlineBound = std::chrono::seconds(5);
+
+// Sends `head`, then `piece` every 300 ms, for kDripLength or until the
+// client has gone.
+RawServer::Handler Drip(std::string head, std::string piece) {
+  return [head, piece](RawConnection& connection) {
+    const Clock::time_point end = Clock::now() + kDripLength;
+    if (!connection.Send(head)) return;
+    while (Clock::now() < end && connection.Send(piece)) {
+      connection.WaitForShutdown(std::chrono::milliseconds(300));
+    }
+  };
+}
+
+// Redirects to the next step, each one's body dripped for 1.5 s: every hop
+// stays within the one second timeout's deadline, and the chain does not.
+void DrippedRedirects(RawConnection& connection) {
+  const std::string line = connection.request().substr(0, connection.request().find("\r\n"));
+  if (line.find(" /step/5 ") != std::string::npos) {
+    connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok");
+    return;
+  }
+  const char next = line[line.find("/step/") + 6] + 1;
+  connection.Send("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: /step/" +
+                  std::string(1, next) + "\r\nContent-Length: 5\r\n\r\n");
+  for (int i = 0; i < 5 && connection.Send("z"); ++i) {
+    connection.WaitForShutdown(std::chrono::milliseconds(300));
+  }
+}
+
+struct DeadlineCase {
+  const char* name;
+  friend void PrintTo(const DeadlineCase& c, std::ostream* os) { *os << c.name; }
+  RawServer::Handler handler;
+  const char* path;
+  int timeout_seconds;
+  bool abort_midway;  // raise the abort flag after 500 ms
+};
+
+class DeadlineTest : public testing::TestWithParam<DeadlineCase> {};
+
+// A server that never stops sending, a byte at a time, cannot hold an
+// exchange past twice its timeout, redirects included; the abort flag still
+// ends it at once, with or without a deadline.
+TEST_P(DeadlineTest, DripFeedEndsTheExchange) {
+  const DeadlineCase& c = GetParam();
+  RawServer server(c.handler);
+  std::atomic<bool> abort{false};
+  WebRequestOptions options;
+  options.timeout_seconds = c.timeout_seconds;
+  options.abort = &abort;
+  std::thread trigger([&abort, &c] {
+    if (!c.abort_midway) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    abort = true;
+  });
+  const Outcome outcome = Request(server.Url(c.path), options);
+  trigger.join();
+  ExpectFailed(outcome);
+  EXPECT_LT(outcome.took, kDeadlineBound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeadlineTest,
+                         testing::Values(DeadlineCase{.name = "EndlessBody",
+                                                      .handler = Drip(kUntilClose, "z"),
+                                                      .path = "/drip",
+                                                      .timeout_seconds = 1,
+                                                      .abort_midway = false},
+                                         DeadlineCase{.name = "EndlessHead",
+                                                      .handler = Drip("HTTP/1.1 200 OK\r\n",
+                                                                      "X-Drip: z\r\n"),
+                                                      .path = "/drip",
+                                                      .timeout_seconds = 1,
+                                                      .abort_midway = false},
+                                         DeadlineCase{.name = "AcrossRedirects",
+                                                      .handler = DrippedRedirects,
+                                                      .path = "/step/0",
+                                                      .timeout_seconds = 1,
+                                                      .abort_midway = false},
+                                         DeadlineCase{.name = "AbortWithoutDeadline",
+                                                      .handler = Drip(kUntilClose, "z"),
+                                                      .path = "/drip",
+                                                      .timeout_seconds = -1,
+                                                      .abort_midway = true},
+                                         DeadlineCase{.name = "AbortBeforeDeadline",
+                                                      .handler = Drip(kUntilClose, "z"),
+                                                      .path = "/drip",
+                                                      .timeout_seconds = 30,
+                                                      .abort_midway = true}),
+                         test::CaseName());
+
 // Sends `size` body bytes after `head`, until done or the client has gone.
 RawServer::Handler Stream(std::string head, std::size_t size) {
   return [head, size](RawConnection& connection) {
@@ -207,8 +305,6 @@ RawServer::Handler Stream(std::string head, std::size_t size) {
 std::string WithLength(std::size_t size) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
 }
-
-constexpr char kUntilClose[] = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
 
 struct SizeCase {
   const char* name;

@@ -277,14 +277,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, RedirectMethodTest,
                                                     .next_body = std::nullopt}),
                          test::CaseName());
 
-// Another origin gets neither the caller's cookie nor its credentials.
+// Another origin gets neither the caller's cookie nor its credentials, for
+// the server or for a proxy.
 TEST(RedirectOriginTest, CookieAndAuthorizationStayWithTheFirstOrigin) {
   RawServer other([](RawConnection& connection) { connection.Send(Reply("200 OK", "", "other")); });
   RawServer first([&other](RawConnection& connection) {
     connection.Send(Reply("302 Found", "Location: " + other.Url("/there") + "\r\n", ""));
   });
   Text cookies = "a=1";
-  Text headers = "Authorization: Basic dTpw\r\nX-Kept: 1";
+  Text headers = "Authorization: Basic dTpw\r\nProxy-Authorization: Basic eDp5\r\nX-Kept: 1";
   WebRequestOptions options;
   options.cookies = &cookies;
   options.headers = &headers;
@@ -294,12 +295,124 @@ TEST(RedirectOriginTest, CookieAndAuthorizationStayWithTheFirstOrigin) {
   const std::string sent_first = RequestHead(first.Requests()[0]);
   EXPECT_NE(sent_first.find("\r\nCookie: a=1\r\n"), std::string::npos);
   EXPECT_NE(sent_first.find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos);
+  EXPECT_NE(sent_first.find("\r\nProxy-Authorization: Basic eDp5\r\n"), std::string::npos);
   ASSERT_EQ(other.Requests().size(), 1u);
   const std::string sent_other = RequestHead(other.Requests()[0]);
   EXPECT_EQ(sent_other.find("Cookie"), std::string::npos);
   EXPECT_EQ(sent_other.find("Authorization"), std::string::npos);
+  EXPECT_EQ(sent_other.find("eDp5"), std::string::npos);
   EXPECT_NE(sent_other.find("\r\nX-Kept: 1\r\n"), std::string::npos);
 }
+
+struct StatusCase {
+  const char* name;
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+  int status;
+  bool followed;
+};
+
+class RedirectStatusTest : public testing::TestWithParam<StatusCase> {};
+
+// Only 301, 302, 303, 307 and 308 lead on; any other 3xx with a Location is
+// the result as it came.
+TEST_P(RedirectStatusTest, FollowsOnlyRedirectStatuses) {
+  const StatusCase& c = GetParam();
+  const int code = c.status;
+  // A 304 carries no body.
+  const std::string moved_body = code == 304 ? "" : "moved";
+  RawServer server([code, &moved_body](RawConnection& connection) {
+    if (RequestLine(connection.request()).find(" /first ") != std::string::npos) {
+      connection.Send(Reply(std::to_string(code) + " Moved", "Location: /next\r\nX-Hop: first\r\n",
+                            moved_body));
+    } else {
+      connection.Send(Reply("200 OK", "", "next"));
+    }
+  });
+  int status = -1;
+  Text returned_headers;
+  WebRequestOptions options;
+  options.status = &status;
+  options.returned_headers = &returned_headers;
+
+  const Text body = ToText(WebRequest(server.Url("/first"), options));
+
+  EXPECT_EQ(body, c.followed ? "next" : moved_body);
+  EXPECT_EQ(status, c.followed ? 200 : c.status);
+  EXPECT_EQ(server.Requests().size(), c.followed ? 2u : 1u);
+  EXPECT_EQ(returned_headers.find("X-Hop: first") != std::string::npos, !c.followed)
+      << returned_headers;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedirectStatusTest,
+    testing::Values(StatusCase{"MultipleChoices", 300, false},
+                    StatusCase{"MovedPermanently", 301, true}, StatusCase{"Found", 302, true},
+                    StatusCase{"SeeOther", 303, true}, StatusCase{"NotModified", 304, false},
+                    StatusCase{"UseProxy", 305, false}, StatusCase{"Unused", 306, false},
+                    StatusCase{"Temporary", 307, true}, StatusCase{"Permanent", 308, true},
+                    StatusCase{"Unknown", 399, false}),
+    test::CaseName());
+
+struct RefererHopCase {
+  const char* name;
+  friend void PrintTo(const RefererHopCase& c, std::ostream* os) { *os << c.name; }
+  std::string caller_referer;  // empty: the default line
+  bool cross_origin;
+  std::string referer;  // "{first}" standing for the first server's address
+};
+
+class RedirectRefererTest : public testing::TestWithParam<RefererHopCase> {};
+
+// A Referer that crosses to another origin carries the origin it comes from
+// alone; within the origin it stays as the first request sent it.
+TEST_P(RedirectRefererTest, CutToTheOriginAcrossOrigins) {
+  const RefererHopCase& c = GetParam();
+  RawServer other(
+      [](RawConnection& connection) { connection.Send(Reply("200 OK", "", "landed")); });
+  RawServer first([&other, &c](RawConnection& connection) {
+    if (RequestLine(connection.request()).find(" /here?") != std::string::npos) {
+      const std::string location = c.cross_origin ? other.Url("/there") : "/there";
+      connection.Send(Reply("302 Found", "Location: " + location + "\r\n", ""));
+    } else {
+      connection.Send(Reply("200 OK", "", "landed"));
+    }
+  });
+  const std::string address = first.Url("").substr(7);
+  Text headers = c.caller_referer.empty() ? Text{} : "Referer: " + c.caller_referer;
+  WebRequestOptions options;
+  options.headers = &headers;
+  EXPECT_EQ(ToText(WebRequest("http://user:secret@" + address + "/here?q=1#f", options)), "landed");
+
+  const std::vector<std::string> landed = c.cross_origin ? other.Requests() : first.Requests();
+  ASSERT_EQ(landed.size(), c.cross_origin ? 1u : 2u);
+  std::string referer = c.referer;
+  if (const std::size_t at = referer.find("{first}"); at != std::string::npos) {
+    referer.replace(at, 7, address);
+  }
+  const std::string head = RequestHead(landed.back());
+  EXPECT_EQ(RequestLine(head), "GET /there HTTP/1.1");
+  EXPECT_NE(head.find("\r\nReferer: " + referer + "\r\n"), std::string::npos) << head;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedirectRefererTest,
+    testing::Values(RefererHopCase{.name = "SameOriginKeepsDefault",
+                                   .caller_referer = "",
+                                   .cross_origin = false,
+                                   .referer = "http://{first}/here?q=1"},
+                    RefererHopCase{.name = "OtherOriginCutsDefault",
+                                   .caller_referer = "",
+                                   .cross_origin = true,
+                                   .referer = "http://{first}/"},
+                    RefererHopCase{.name = "SameOriginKeepsCallers",
+                                   .caller_referer = "http://127.0.0.1/private?k=1",
+                                   .cross_origin = false,
+                                   .referer = "http://127.0.0.1/private?k=1"},
+                    RefererHopCase{.name = "OtherOriginCutsCallers",
+                                   .caller_referer = "http://127.0.0.1/private?k=1",
+                                   .cross_origin = true,
+                                   .referer = "http://{first}/"}),
+    test::CaseName());
 
 // Ten hops are followed; the eleventh redirect fails the exchange, as does
 // one to a scheme other than http and https.

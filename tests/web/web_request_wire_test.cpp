@@ -2,6 +2,7 @@
 // header lines in the order they were applied, then the body's length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -161,8 +162,8 @@ struct HeaderNameCase {
 
 class HeaderNameTest : public testing::TestWithParam<HeaderNameCase> {};
 
-// Only a name made of HTTP's token characters is sent; `headers` still holds
-// the block as built.
+// Only a name made of HTTP's token characters, with a value free of control
+// bytes, is sent; `headers` still holds the block as built.
 TEST_P(HeaderNameTest, SendsOnlyTokenNames) {
   const HeaderNameCase& c = GetParam();
   RawServer server(ReplyOk);
@@ -194,22 +195,130 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderNameCase{"SpaceInName", "X Note: 1", std::nullopt},
                     HeaderNameCase{"Parenthesis", "Bad(Name): v", std::nullopt},
                     HeaderNameCase{"NonAsciiByte", "X-\xC4\xE3: v", std::nullopt},
-                    HeaderNameCase{"NonAsciiValueKept", "X-City: \xC4\xE3", "X-City: \xC4\xE3"}),
+                    HeaderNameCase{"NonAsciiValueKept", "X-City: \xC4\xE3", "X-City: \xC4\xE3"},
+                    // No control byte reaches the wire, in a value either.
+                    HeaderNameCase{"TabInValue", "X-Tab: a\tb", std::nullopt},
+                    HeaderNameCase{"EscapeInValue", "X-Esc: \x1B[2J", std::nullopt},
+                    HeaderNameCase{"DeleteInValue", "X-Del: a\x7F", std::nullopt},
+                    HeaderNameCase{"LoneCrInValue", "X-Cr: a\rb", std::nullopt}),
     test::CaseName());
 
 // A space, a control byte and the code page 936 characters 你好 go out as
 // %XX of their UTF-8 bytes; an existing escape stays; the Referer carries the
-// URL as given.
+// URL as it went out.
 TEST(RequestWireTest, UrlEscapedOnTheWire) {
   RawServer server(ReplyOk);
   const Text url = server.Url("/dir name/\xC4\xE3\xBA\xC3?q=%41&t=a\tb");
   EXPECT_EQ(ToText(WebRequest(url)), "ok");
   ASSERT_EQ(server.Requests().size(), 1u);
   const std::string head = RequestHead(server.Requests()[0]);
-  EXPECT_EQ(head.substr(0, head.find("\r\n")),
-            "GET /dir%20name/%E4%BD%A0%E5%A5%BD?q=%41&t=a%09b HTTP/1.1");
-  EXPECT_NE(head.find("\r\nReferer: " + url + "\r\n"), std::string::npos) << head;
+  const std::string target = "/dir%20name/%E4%BD%A0%E5%A5%BD?q=%41&t=a%09b";
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET " + target + " HTTP/1.1");
+  EXPECT_NE(head.find("\r\nReferer: " + server.Url(target) + "\r\n"), std::string::npos) << head;
 }
+
+// Every line of a head: no byte below 0x20 nor 0x7F but the CR LF that ends it.
+std::vector<std::string> HeadLines(const std::string& head) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < head.size();) {
+    const std::size_t end = head.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(head.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+bool HasControlByte(const std::string& line) {
+  return std::any_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+struct ControlUrlCase {
+  const char* name;
+  friend void PrintTo(const ControlUrlCase& c, std::ostream* os) { *os << c.name; }
+  std::string path;    // after the server's address
+  std::string target;  // as it goes out
+};
+
+class ControlUrlTest : public testing::TestWithParam<ControlUrlCase> {};
+
+// Control bytes in a URL are escaped in every line that carries it, the
+// Referer's included: none starts a line of its own.
+TEST_P(ControlUrlTest, NoControlByteOnTheWire) {
+  const ControlUrlCase& c = GetParam();
+  RawServer server(ReplyOk);
+  EXPECT_EQ(ToText(WebRequest(server.Url(c.path))), "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string head = RequestHead(server.Requests()[0]);
+  const std::vector<std::string> lines = HeadLines(head);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "GET " + c.target + " HTTP/1.1");
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(HasControlByte(line)) << testing::PrintToString(line);
+  }
+  EXPECT_EQ(Joined(lines, ""),
+            Joined(Lines({"GET " + c.target + " HTTP/1.1",
+                          "Host: 127.0.0.1:" + std::to_string(server.port()), "Accept: */*"},
+                         kDefaultsAfterAccept),
+                   server.Url(c.target)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlUrlTest,
+    testing::Values(ControlUrlCase{"CrLfHeader", "/p\r\nX-Injected: 1", "/p%0D%0AX-Injected:%201"},
+                    ControlUrlCase{"CrLfHost", "/p?a=1\r\nHost: other",
+                                   "/p?a=1%0D%0AHost:%20other"},
+                    ControlUrlCase{"LoneLf", "/p\nX-Injected: 1", "/p%0AX-Injected:%201"},
+                    ControlUrlCase{"EscapeAndDelete", "/p\x1B[0m\x7F", "/p%1B[0m%7F"}),
+    test::CaseName());
+
+struct RefererCase {
+  const char* name;
+  friend void PrintTo(const RefererCase& c, std::ostream* os) { *os << c.name; }
+  std::string prefix;  // before the server's address, after "http://"
+  std::string path;    // after the server's address
+  std::string target;
+  std::string referer_path;
+};
+
+class DefaultRefererTest : public testing::TestWithParam<RefererCase> {};
+
+// The default Referer is the URL as it goes out, without the user name, the
+// password and the fragment; the block that the caller gets back holds it so.
+TEST_P(DefaultRefererTest, LeavesOutUserinfoAndFragment) {
+  const RefererCase& c = GetParam();
+  RawServer server(ReplyOk);
+  const std::string address = server.Url("").substr(7);
+  Text headers;
+  WebRequestOptions options;
+  options.headers = &headers;
+  EXPECT_EQ(ToText(WebRequest("http://" + c.prefix + address + c.path, options)), "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string head = RequestHead(server.Requests()[0]);
+  const std::string referer = "Referer: http://" + address + c.referer_path;
+  EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET " + c.target + " HTTP/1.1");
+  EXPECT_NE(head.find("\r\n" + referer + "\r\n"), std::string::npos) << head;
+  EXPECT_NE(headers.find("\r\n" + referer + "\r\n"), std::string::npos) << headers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultRefererTest,
+                         testing::Values(RefererCase{.name = "UserAndPassword",
+                                                     .prefix = "user:secret@",
+                                                     .path = "/p?q=1",
+                                                     .target = "/p?q=1",
+                                                     .referer_path = "/p?q=1"},
+                                         RefererCase{.name = "Fragment",
+                                                     .prefix = "",
+                                                     .path = "/p?q=1#secret",
+                                                     .target = "/p?q=1",
+                                                     .referer_path = "/p?q=1"},
+                                         RefererCase{.name = "UserAndEscapedFragment",
+                                                     .prefix = "user@",
+                                                     .path = "/a b#x y",
+                                                     .target = "/a%20b",
+                                                     .referer_path = "/a%20b"}),
+                         test::CaseName());
 
 TEST(RequestWireTest, GetWithoutBodySendsNoLength) {
   RawServer server(ReplyOk);
