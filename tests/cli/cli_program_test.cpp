@@ -718,6 +718,35 @@ TEST(CliCsvTest, WritesTheEntriesAsRfc4180RecordsInTheOrderFound) {
   EXPECT_NE(requests[2].body.find(R"("areacode":"202")"), std::string::npos);
 }
 
+// City names that a spreadsheet program would run as formulas: each comes out
+// after an apostrophe, in the records of the entries that the default output
+// lists ("list<TAB>number|province|city").
+TEST(CliCsvTest, WritesANameThatStartsAFormulaAfterAnApostrophe) {
+  SimulatorProcess service({"--formula-city-names"});
+  const std::vector<std::string> scan = {"--province", "上海市", "--city", "all", "--pages", "1"};
+  std::vector<std::string> csv_scan = scan;
+  csv_scan.insert(csv_scan.end(), {"--format", "csv"});
+  const Finished tsv = ScanAt(service, scan);
+  const Finished csv = ScanAt(service, csv_scan);
+  ASSERT_EQ(tsv.exit_code, 0) << tsv.err;
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+
+  std::string expected = "list,number,province,city\r\n";
+  std::set<std::string> cities;
+  for (const std::string& line : Lines(tsv.out)) {
+    const auto tab = line.find('\t');
+    const auto bar = line.find('|', tab);
+    const auto second_bar = line.find('|', bar + 1);
+    ASSERT_NE(second_bar, std::string::npos) << line;
+    const std::string city = line.substr(second_bar + 1);
+    cities.insert(city);
+    expected += line.substr(0, tab) + ',' + line.substr(tab + 1, bar - tab - 1) + ',' +
+                line.substr(bar + 1, second_bar - bar - 1) + ",'" + city + "\r\n";
+  }
+  EXPECT_EQ(cities, (std::set<std::string>{"=1+2", "@SUM(A1)", "+1", "-2+3"}));
+  EXPECT_EQ(csv.out, expected);
+}
+
 // The service answers page queries alternately with and without an error:
 // the second page of every city fails, and the count spans all of them.
 TEST(CliEveryCityTest, CountsTheFailedPagesOverAllCities) {
