@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -522,6 +523,12 @@ TEST(CliServiceHostTest, RefusesAnythingButAHostAndAsksNothing) {
   // Without the check this one would reach the simulator: the service's path,
   // then a query that swallows the rest of the endpoint.
   const std::string path = host + ":" + std::to_string(kServicePort) + kServicePath + "?";
+  // Numeric forms that the resolver would read as the simulator's address.
+  const int last_part = std::stoi(host.substr(host.rfind('.') + 1));
+  char hex_whole[16];
+  char hex_last[16];
+  std::snprintf(hex_whole, sizeof hex_whole, "0x7f0000%02x", last_part);
+  std::snprintf(hex_last, sizeof hex_last, "127.0.0.0x%x", last_part);
   const std::string bad_file =
       ConfigHome("cli_bad_service_host_file", "[service]\nservice_host=" + host + ":9092\n");
   const std::string broken_file = ConfigHome("cli_broken_config_file", "[service\n");
@@ -539,6 +546,10 @@ TEST(CliServiceHostTest, RefusesAnythingButAHostAndAsksNothing) {
       {{.option = host + "\n"}, "service host \"" + host + "\\n\" from --service-host"},
       {{.environment = ""}, "service host \"\" from VOSTREL_SERVICE_HOST"},
       {{.option = long_name}, "service host \"" + long_name + "\" from --service-host"},
+      {{.option = hex_whole},
+       "service host \"" + std::string(hex_whole) + "\" from --service-host"},
+      {{.environment = hex_last},
+       "service host \"" + std::string(hex_last) + "\" from VOSTREL_SERVICE_HOST"},
       {{.config_home = bad_file},
        "service host \"" + host + ":9092\" from service_host in [service] of " + bad_file +
            "/vostrel/vostrel.conf"},
