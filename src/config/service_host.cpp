@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "service/service.h"
 
@@ -27,6 +28,27 @@ bool IsLetterOrDigit(char c) {
 bool IsDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A label that the resolver reads as a number: decimal, octal with a leading
+// 0, or hexadecimal after 0x ("0xg" is not one).
+bool IsNumberLabel(std::string_view label) {
+  if (label.size() > 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) {
+    return std::all_of(label.begin() + 2, label.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+  }
+  return IsDigits(label);
+}
+
+std::vector<std::string_view> Labels(std::string_view host) {
+  std::vector<std::string_view> labels;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t dot = std::min(host.find('.', start), host.size());
+    labels.push_back(host.substr(start, dot - start));
+    start = dot + 1;
+  }
+  return labels;
 }
 
 bool IsLabel(std::string_view label) {
@@ -106,16 +128,15 @@ bool IsServiceHost(std::string_view host) {
     return IsAddress(AF_INET6, host.substr(1, host.size() - 2));
   }
   if (host.empty() || host.size() > kMaxHostName) return false;
-  const std::string_view last = host.substr(host.rfind('.') + 1);
-  // A name ending in digits is read as an address by the resolver ("1.2.3"
-  // is 1.2.0.3): it must be a whole dotted quad.
-  if (IsDigits(last)) return IsAddress(AF_INET, host);
-  for (std::size_t start = 0; start <= host.size();) {
-    const std::size_t dot = std::min(host.find('.', start), host.size());
-    if (!IsLabel(host.substr(start, dot - start))) return false;
-    start = dot + 1;
+  if (IsAddress(AF_INET, host)) return true;
+  // The resolver reads a name of number labels as an IPv4 address in one of
+  // its older forms ("0x7f.1", "2130706433", "0177.0.0.1" are 127.0.0.1), and
+  // a name ending in digits is taken for one: only the dotted quad above is.
+  const std::vector<std::string_view> labels = Labels(host);
+  if (IsDigits(labels.back()) || std::all_of(labels.begin(), labels.end(), IsNumberLabel)) {
+    return false;
   }
-  return true;
+  return std::all_of(labels.begin(), labels.end(), IsLabel);
 }
 
 HostSources ProcessHostSources(std::optional<std::string> option) {

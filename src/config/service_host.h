@@ -40,7 +40,10 @@ struct HostRefusal {
 std::variant<Text, HostRefusal> ResolveServiceEndpoint(const HostSources& sources);
 
 // A host name (letters, digits and hyphens in dot-separated labels, up to
-// 253 characters), an IPv4 address, or an IPv6 address in brackets.
+// 253 characters), an IPv4 address in dotted decimal, or an IPv6 address in
+// brackets. A name that the resolver would read as a number in another form
+// ("0x7f000001", "127.1", "0177.0.0.1"), or that ends in a label of digits,
+// is none of these.
 bool IsServiceHost(std::string_view host);
 
 }  // namespace vostrel

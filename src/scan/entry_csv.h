@@ -1,6 +1,9 @@
 // Result-list entries as CSV (RFC 4180) in UTF-8: one record per entry,
 // `list,number,province,city`, CR LF after every record, a field in quotes
-// when it holds a comma, a quote or a line break (its quotes doubled).
+// when it holds a comma, a quote or a line break (its quotes doubled). A
+// field that starts with = + - @ TAB or CR, which a spreadsheet program would
+// run as a formula, is written after an apostrophe ("=1+2" as '=1+2), inside
+// the quotes when it needs them; numbers never start so.
 #pragma once
 
 #include <string>

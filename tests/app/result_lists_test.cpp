@@ -241,6 +241,27 @@ TEST_F(ResultListsTest, ExportWritesAllListsAsCsvWithByteOrderMark) {
       << proposed_.toStdString();
 }
 
+// City names that a spreadsheet program would run as formulas go into the
+// file after an apostrophe, whichever list holds them.
+TEST_F(ResultListsTest, ExportWritesANameThatStartsAFormulaAfterAnApostrophe) {
+  Fill(ResultList::列表_号池, {"13800138000|上海市|=1+2", "13900139000|上海市|@SUM(A1)"});
+  Fill(ResultList::列表_全段3A, {"13900139000|上海市|@SUM(A1)"});
+  Fill(ResultList::列表_全段ABC, {"15012345678|上海市|+1", "17612345678|上海市|-2+3"});
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("lists.csv"));
+  SaveAs(path);
+  MenuAction(ResultList::列表_号池, "导出全部列表…")->trigger();
+
+  EXPECT_EQ(ReadAll(path), QByteArray("\xEF\xBB\xBF"
+                                      "list,number,province,city\r\n"
+                                      "pool,13800138000,上海市,'=1+2\r\n"
+                                      "pool,13900139000,上海市,'@SUM(A1)\r\n"
+                                      "3A,13900139000,上海市,'@SUM(A1)\r\n"
+                                      "ABC,15012345678,上海市,'+1\r\n"
+                                      "ABC,17612345678,上海市,'-2+3\r\n"));
+  EXPECT_TRUE(message_.isEmpty()) << message_.toStdString();
+}
+
 struct FailedExportCase {
   const char* name;
   const char* path;  // under a fresh temporary folder, or absolute

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -522,6 +523,12 @@ TEST(CliServiceHostTest, RefusesAnythingButAHostAndAsksNothing) {
   // Without the check this one would reach the simulator: the service's path,
   // then a query that swallows the rest of the endpoint.
   const std::string path = host + ":" + std::to_string(kServicePort) + kServicePath + "?";
+  // Numeric forms that the resolver would read as the simulator's address.
+  const int last_part = std::stoi(host.substr(host.rfind('.') + 1));
+  char hex_whole[16];
+  char hex_last[16];
+  std::snprintf(hex_whole, sizeof hex_whole, "0x7f0000%02x", last_part);
+  std::snprintf(hex_last, sizeof hex_last, "127.0.0.0x%x", last_part);
   const std::string bad_file =
       ConfigHome("cli_bad_service_host_file", "[service]\nservice_host=" + host + ":9092\n");
   const std::string broken_file = ConfigHome("cli_broken_config_file", "[service\n");
@@ -539,6 +546,10 @@ TEST(CliServiceHostTest, RefusesAnythingButAHostAndAsksNothing) {
       {{.option = host + "\n"}, "service host \"" + host + "\\n\" from --service-host"},
       {{.environment = ""}, "service host \"\" from VOSTREL_SERVICE_HOST"},
       {{.option = long_name}, "service host \"" + long_name + "\" from --service-host"},
+      {{.option = hex_whole},
+       "service host \"" + std::string(hex_whole) + "\" from --service-host"},
+      {{.environment = hex_last},
+       "service host \"" + std::string(hex_last) + "\" from VOSTREL_SERVICE_HOST"},
       {{.config_home = bad_file},
        "service host \"" + host + ":9092\" from service_host in [service] of " + bad_file +
            "/vostrel/vostrel.conf"},
@@ -716,6 +727,35 @@ TEST(CliCsvTest, WritesTheEntriesAsRfc4180RecordsInTheOrderFound) {
                 R"("pageindex":1,"pagesize":10,"provincecode":"600101","areacode":"101")"),
             std::string::npos);
   EXPECT_NE(requests[2].body.find(R"("areacode":"202")"), std::string::npos);
+}
+
+// City names that a spreadsheet program would run as formulas: each comes out
+// after an apostrophe, in the records of the entries that the default output
+// lists ("list<TAB>number|province|city").
+TEST(CliCsvTest, WritesANameThatStartsAFormulaAfterAnApostrophe) {
+  SimulatorProcess service({"--formula-city-names"});
+  const std::vector<std::string> scan = {"--province", "上海市", "--city", "all", "--pages", "1"};
+  std::vector<std::string> csv_scan = scan;
+  csv_scan.insert(csv_scan.end(), {"--format", "csv"});
+  const Finished tsv = ScanAt(service, scan);
+  const Finished csv = ScanAt(service, csv_scan);
+  ASSERT_EQ(tsv.exit_code, 0) << tsv.err;
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+
+  std::string expected = "list,number,province,city\r\n";
+  std::set<std::string> cities;
+  for (const std::string& line : Lines(tsv.out)) {
+    const auto tab = line.find('\t');
+    const auto bar = line.find('|', tab);
+    const auto second_bar = line.find('|', bar + 1);
+    ASSERT_NE(second_bar, std::string::npos) << line;
+    const std::string city = line.substr(second_bar + 1);
+    cities.insert(city);
+    expected += line.substr(0, tab) + ',' + line.substr(tab + 1, bar - tab - 1) + ',' +
+                line.substr(bar + 1, second_bar - bar - 1) + ",'" + city + "\r\n";
+  }
+  EXPECT_EQ(cities, (std::set<std::string>{"=1+2", "@SUM(A1)", "+1", "-2+3"}));
+  EXPECT_EQ(csv.out, expected);
 }
 
 // The service answers page queries alternately with and without an error:

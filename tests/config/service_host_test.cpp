@@ -189,6 +189,47 @@ TEST(ServiceHostTest, TakesOnlyAHostNameOrAnAddress) {
   for (const Case& c : cases) EXPECT_EQ(IsServiceHost(c.host), c.taken) << '"' << c.host << '"';
 }
 
+// The resolver reads a name of number labels (decimal, octal after a 0, hex
+// after 0x) as an IPv4 address; only the dotted quad is taken as one.
+TEST(ServiceHostTest, TakesAnIPv4AddressOnlyAsADottedQuad) {
+  struct Case {
+    const char* host;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"127.0.0.2", true},
+      {"0.0.0.0", true},
+      {"255.255.255.255", true},
+      {"0x7f000002", false},
+      {"0X7F000002", false},
+      {"127.0.0.0x2", false},
+      {"0x7f.0x0.0x0.0x2", false},
+      {"0x7f.0x2", false},
+      {"0x7F.0Xa", false},
+      {"0x0", false},
+      {"0x7f.2", false},
+      {"127.2", false},
+      {"2130706434", false},
+      {"0177.0.0.2", false},
+      {"0177.0.0.02", false},
+      {"017700000002", false},
+      {"127.0.0.2.3", false},
+      {"0x7f.example.0x2", true},
+      {"a0x1.example", true},
+      {"0xg.com", true},
+      {"0x7fg", true},
+      {"0x.example", true},
+      {"0x", true},
+      {"00x1", true},
+      {"cafe.example", true},
+      {"beef", true},
+      {"0xbeef.cafe", true},
+      {"127.0.0.2x", true},
+      {"1e3", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsServiceHost(c.host), c.taken) << '"' << c.host << '"';
+}
+
 TEST(ServiceHostTest, FindsTheSourcesOfTheProcess) {
   struct Case {
     const char* xdg_config_home;

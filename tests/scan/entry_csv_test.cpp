@@ -42,6 +42,34 @@ INSTANTIATE_TEST_SUITE_P(
                       // 亅 is 0x81 0x7C in code page 936: its second byte is a bar's.
                       RecordCase{"1|亅|亅市", "pool,1,亅,亅市\r\n"}));
 
+// A field that a spreadsheet program would run as a formula, on both ways in:
+// an entry in code page 936 and one already in UTF-8.
+class EntryCsvFormulaTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(EntryCsvFormulaTest, WritesAFieldThatStartsAFormulaAfterAnApostrophe) {
+  const RecordCase& row = GetParam();
+  EXPECT_EQ(EntryCsvRecord(ResultList::列表_号池, Utf8ToAnsi(row.entry)), row.record);
+  std::string appended;
+  AppendEntryCsvRecord(appended, ResultList::列表_号池, row.entry);
+  EXPECT_EQ(appended, row.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EntryCsvFormulaTest,
+    ::testing::Values(
+        RecordCase{"1|省|=1+2", "pool,1,省,'=1+2\r\n"},
+        RecordCase{"1|省|@SUM(A1)", "pool,1,省,'@SUM(A1)\r\n"},
+        RecordCase{"1|省|+1", "pool,1,省,'+1\r\n"}, RecordCase{"1|省|-2+3", "pool,1,省,'-2+3\r\n"},
+        RecordCase{"1|省|\t=1", "pool,1,省,'\t=1\r\n"},
+        RecordCase{"1|省|\r=1", "pool,1,省,\"'\r=1\"\r\n"},
+        RecordCase{"1|省|=HYPERLINK(\"h\",\"x\")|y",
+                   "pool,1,省,\"'=HYPERLINK(\"\"h\"\",\"\"x\"\")|y\"\r\n"},
+        RecordCase{"=1|+省|-市", "pool,'=1,'+省,'-市\r\n"},
+        RecordCase{"1|省|\"=1\"", "pool,1,省,\"\"\"=1\"\"\"\r\n"},
+        RecordCase{"1|省| =1", "pool,1,省, =1\r\n"}, RecordCase{"1|省|'=1", "pool,1,省,'=1\r\n"},
+        RecordCase{"1|省|1-2=3", "pool,1,省,1-2=3\r\n"}, RecordCase{"1||", "pool,1,,\r\n"},
+        RecordCase{"13800138000|广东省|深圳市", "pool,13800138000,广东省,深圳市\r\n"}));
+
 TEST(EntryCsvTest, NamesEachListInItsColumn) {
   const std::pair<ResultList, const char*> rows[] = {
       {ResultList::列表_号池, "pool,1,p,c\r\n"},     {ResultList::列表_全段3A, "3A,1,p,c\r\n"},

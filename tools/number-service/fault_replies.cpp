@@ -64,6 +64,15 @@ std::string CityReplyWithBadNames(std::string_view province_code) {
   return CityReplyOf(cities);
 }
 
+std::string CityReplyWithFormulaNames(std::string_view province_code) {
+  static constexpr std::array<std::string_view, 4> kFormulas = {"=1+2", "@SUM(A1)", "+1", "-2+3"};
+  std::vector<City> cities = Cities(province_code);
+  for (std::size_t i = 0; i < cities.size(); ++i) {
+    cities[i].name = PercentEscape(kFormulas[i % kFormulas.size()]);
+  }
+  return CityReplyOf(cities);
+}
+
 OversizeFrame OversizeParts(const std::string& page_reply) {
   const std::size_t end = page_reply.rfind('}');
   return {page_reply.substr(0, end) + ",\"padding\":\"", "\"" + page_reply.substr(end)};

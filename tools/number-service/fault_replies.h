@@ -24,6 +24,10 @@ std::string WithNulBytes(const std::string& page_reply);
 // Area codes stay as they are.
 std::string CityReplyWithBadNames(std::string_view province_code);
 
+// The city reply of the province with its names, in turn, as spreadsheet
+// formulas: =1+2, @SUM(A1), +1, -2+3. Area codes stay as they are.
+std::string CityReplyWithFormulaNames(std::string_view province_code);
+
 // The first part and the last part of the oversized reply; the middle is
 // padding bytes ('x') that make the whole kOversizeBytes long.
 struct OversizeFrame {

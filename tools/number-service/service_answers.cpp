@@ -37,6 +37,8 @@ void ServiceAnswers::AnswerCities(const RequestFields& fields, httplib::Response
       return response.set_content(CityReplyOf({}), kJsonType);
     case CityAnswer::bad_names:
       return response.set_content(CityReplyWithBadNames(province), kJsonType);
+    case CityAnswer::formulas:
+      return response.set_content(CityReplyWithFormulaNames(province), kJsonType);
     case CityAnswer::inventory:
       return response.set_content(CityReply(province), kJsonType);
   }

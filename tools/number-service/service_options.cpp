@@ -80,7 +80,7 @@ struct Flag {
 };
 
 constexpr char kDeliveryFlags[] = "--stall, --drip, --oversize and --cut-chunked";
-constexpr char kCityFlags[] = "--bad-city-names and --no-cities";
+constexpr char kCityFlags[] = "--bad-city-names, --formula-city-names and --no-cities";
 
 template <typename Choice>
 Flag Picks(Choice ServiceOptions::*choice, Choice way, const char* flags) {
@@ -102,6 +102,7 @@ const std::map<std::string, Flag>& FlagOptions() {
       {"--cut-chunked", Picks(&ServiceOptions::delivery, D::cut_chunked, kDeliveryFlags)},
       {"--nul-bytes", {[](ServiceOptions& o) { return o.nul_bytes = true; }}},
       {"--bad-city-names", Picks(&ServiceOptions::cities, C::bad_names, kCityFlags)},
+      {"--formula-city-names", Picks(&ServiceOptions::cities, C::formulas, kCityFlags)},
       {"--no-cities", Picks(&ServiceOptions::cities, C::none, kCityFlags)},
   };
   return flags;
@@ -162,6 +163,8 @@ const char* ServiceUsage() {
          "  --cut-chunked       page queries: chunked body cut off midway\n"
          " one city answer at most:\n"
          "  --bad-city-names    city queries: invalid UTF-8 and non-GBK names\n"
+         "  --formula-city-names\n"
+         "                      city queries: names such as =1+2 and @SUM(A1)\n"
          "  --no-cities         city queries: an empty city list\n";
 }
 

@@ -25,6 +25,7 @@ enum class PageDelivery {
 enum class CityAnswer {
   inventory,  // the province's cities
   bad_names,  // invalid UTF-8 and non-GBK names
+  formulas,   // names that a spreadsheet program runs as formulas
   none,       // an empty city list
 };
 
