@@ -19,7 +19,7 @@ void ScanProgress::PageStarting(int page) {
   Show();
 }
 
-void ScanProgress::PageDone(int page, int status) {
+void ScanProgress::PageDone(int page, int status, ExchangeFailure) {
   ++pages_done_;
   ++region_pages_done_;
   reached_region_ = region_;

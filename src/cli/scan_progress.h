@@ -19,7 +19,7 @@ class ScanProgress final : public PageObserver {
   void RegionStarting(std::string region);
   void PageStarting(int page) override;
   // A page fails when no reply came (status 0) or its status is 400 or above.
-  void PageDone(int page, int status) override;
+  void PageDone(int page, int status, ExchangeFailure failure) override;
   // Call before an entry is printed: takes the progress line off the
   // terminal, so the entry does not land behind it.
   void BeforeEntry();

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSuppressedCurlHeaders[] = {
     "Accept:", "Content-Type:", "Expect:", "Proxy-Connection:"};
 
-constexpr std::int64_t kDefaultTimeoutMs = 15000;
+constexpr std::int64_t kDefaultTimeoutMs = std::int64_t{kDefaultTimeoutSeconds} * 1000;
 
 // How often a transfer looks at its abort flag and its deadline.
 constexpr std::chrono::milliseconds kAbortLook{50};
@@ -110,6 +110,7 @@ struct Receiver {
   const std::atomic<bool>* abort = nullptr;
   Clock::time_point last_activity = Clock::now();
   curl_off_t bytes_moved = 0;
+  bool stalled = false;  // given up for the silence
 };
 
 // Returning less than was offered makes libcurl abandon the transfer.
@@ -154,9 +155,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     receiver.bytes_moved = downloaded + uploaded;
     receiver.last_activity = now;
   }
-  const bool stalled =
+  receiver.stalled =
       receiver.stall_limit.has_value() && now - receiver.last_activity > *receiver.stall_limit;
-  return stalled ? 1 : 0;
+  return receiver.stalled ? 1 : 0;
 }
 
 // Runs before each request goes out. Connecting has its own limit: the stall
@@ -259,11 +260,26 @@ struct Ending {
   const std::atomic<bool>* abort = nullptr;
   std::optional<Clock::time_point> deadline;
 
-  bool Due() const {
-    return (abort != nullptr && abort->load()) ||
-           (deadline.has_value() && Clock::now() >= *deadline);
-  }
+  bool Due() const { return Aborted() || Late(); }
+  bool Aborted() const { return abort != nullptr && abort->load(); }
+  bool Late() const { return deadline.has_value() && Clock::now() >= *deadline; }
 };
+
+// Why a transfer that libcurl ended with `outcome` gave no reply.
+ExchangeFailure FailureOf(CURLcode outcome, const Receiver& receiver, const Ending& ending) {
+  switch (outcome) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return ExchangeFailure::kNoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ExchangeFailure::kNoAnswer;
+    default:
+      break;
+  }
+  if (ending.Aborted()) return ExchangeFailure::kOther;
+  return receiver.stalled || ending.Late() ? ExchangeFailure::kNoAnswer : ExchangeFailure::kOther;
+}
 
 // Runs the transfer to its end, looking at its ending at least every
 // kAbortLook: libcurl itself calls back only about once a second while a
@@ -344,7 +360,10 @@ Hop RunHop(CurlHandles& handles, const Exchange& exchange, const Ending& ending)
   SetReceiver(curl, receiver);
 
   Hop hop;
-  if (Transfer(handles, ending) == CURLE_OK) {
+  const CURLcode outcome = Transfer(handles, ending);
+  if (outcome != CURLE_OK) {
+    hop.result.failure = FailureOf(outcome, receiver, ending);
+  } else {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const char* location = nullptr;
@@ -387,14 +406,15 @@ std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds) {
 }
 
 ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
-  if (exchange.abort != nullptr && exchange.abort->load()) return {};
+  const ExchangeResult kFailed{.failure = ExchangeFailure::kOther};
+  if (exchange.abort != nullptr && exchange.abort->load()) return kFailed;
   // A new driver closes the ended connection, so that libcurl neither sends
   // on it nor keeps it in place of the next one.
   if (IdleConnectionEnded(handles.idle_socket)) {
     handles.idle_socket = CURL_SOCKET_BAD;
     handles.driver = NewCurlDriver();
   }
-  if (handles.easy == nullptr || handles.driver == nullptr) return {};
+  if (handles.easy == nullptr || handles.driver == nullptr) return kFailed;
 
   Ending ending{exchange.abort, std::nullopt};
   if (exchange.timeout_ms.has_value()) {
@@ -404,11 +424,11 @@ ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange) {
   Exchange hop = exchange;
   for (int redirects = 0;; ++redirects) {
     Hop reply = RunHop(handles, hop, ending);
-    if (!reply.completed) return {};
+    if (!reply.completed) return {.failure = reply.result.failure};
     const std::optional<Redirect> redirect =
         exchange.follow_redirects ? RedirectOf(hop, reply) : std::nullopt;
     if (!redirect.has_value()) return std::move(reply.result);
-    if (!redirect->allowed || redirects == kMaxRedirects) return {};
+    if (!redirect->allowed || redirects == kMaxRedirects) return kFailed;
     hop = NextHop(exchange, hop, reply.result.status, redirect->target);
   }
 }

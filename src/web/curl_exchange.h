@@ -10,6 +10,7 @@
 
 #include "textutil/text.h"
 #include "web/header_lines.h"
+#include "web/web_request.h"
 
 namespace vostrel {
 
@@ -28,9 +29,10 @@ struct Exchange {
 };
 
 struct ExchangeResult {
-  Bytes body;
-  Text headers;  // the final response's header lines, CR LF between them
+  Bytes body = {};
+  Text headers = {};  // the final response's header lines, CR LF between them
   int status = 0;
+  ExchangeFailure failure = ExchangeFailure::kNone;
 };
 
 // The limit for a `timeout_seconds` argument: none (libcurl's own) for -1,
@@ -42,7 +44,7 @@ std::optional<std::int64_t> TimeoutMilliseconds(int timeout_seconds);
 struct CurlHandles;
 
 // Any failure (refused, timed out, aborted, oversized, ...) gives the empty
-// result. The handles keep their connections for the next exchange.
+// result with the reason. The handles keep their connections for the next exchange.
 ExchangeResult PerformExchange(CurlHandles& handles, const Exchange& exchange);
 
 }  // namespace vostrel

@@ -69,6 +69,13 @@ Text UrlForMessages(const Text& url) {
   return Get(parsed.get(), CURLUPART_URL, 0);
 }
 
+Text HostForMessages(const Text& url) {
+  const ParsedUrl parsed = Parse(EscapeUrl(url));
+  if (parsed == nullptr) return kUnreadableUrl;
+  return ConcatText(Get(parsed.get(), CURLUPART_HOST, 0), ":",
+                    Get(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT));
+}
+
 Text RefererOf(const Text& escaped_url) {
   const ParsedUrl parsed = Parse(escaped_url);
   if (parsed == nullptr) return {};

@@ -20,6 +20,11 @@ inline constexpr char kUnreadableUrl[] = "(a URL that cannot be read)";
 // without its user name, password and login options.
 Text UrlForMessages(const Text& url);
 
+// For messages: the host of a URL and its port, the scheme's default when it
+// names none ("127.0.0.9:9092", "[::1]:80"); kUnreadableUrl when libcurl cannot
+// read the URL.
+Text HostForMessages(const Text& url);
+
 // The default Referer value for an escaped URL: as libcurl writes it back,
 // without user name, password, login options and fragment; empty when libcurl
 // cannot read the URL.

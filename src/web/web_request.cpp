@@ -88,6 +88,7 @@ Bytes WebRequest(const Text& url, const WebRequestOptions& options) {
   }
   Store(options.returned_headers, returned_headers);
   Store(options.status, reply.status);
+  Store(options.failure, reply.failure);
   Store(options.returned_cookies, std::move(returned_cookies));
   return std::move(reply.body);
 }

@@ -30,10 +30,22 @@ class WebSession {
 // A response body larger than this is abandoned and yields the empty result.
 inline constexpr std::size_t kMaxResponseBytes = 64u << 20;
 
+// The receive timeout when the caller names none: a server silent this long
+// is given up.
+inline constexpr int kDefaultTimeoutSeconds = 15;
+
 // The values of WebRequestOptions::method; any other value is "GET".
 inline constexpr int kMethodGet = 0;
 inline constexpr int kMethodPost = 1;
 inline constexpr int kMethodHead = 2;
+
+// Why an exchange gave no reply; kNone when one came, whatever its status.
+enum class ExchangeFailure {
+  kNone,
+  kNoConnection,  // the host has no address, or nothing accepted the connection
+  kNoAnswer,      // the server, or the proxy, went silent or took too long
+  kOther,         // anything else: a broken or oversized reply, a refused redirect, an abort
+};
 
 // The arguments after `url`. Pointers are the caller's in/out and out
 // variables, written in place; a null pointer means "left out".
@@ -57,6 +69,8 @@ struct WebRequestOptions {
   // Not one of the routine's own arguments: when it becomes true, the
   // exchange in flight is abandoned at once (the program is shutting down).
   const std::atomic<bool>* abort = nullptr;
+  // Nor is this: out, why no reply came.
+  ExchangeFailure* failure = nullptr;
 };
 
 // Returns a copy of the response body, empty when there is none or the

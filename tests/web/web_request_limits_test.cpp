@@ -1,6 +1,6 @@
 // Exchanges that fail or must be cut short: refused connections, stalled and
 // slow servers, oversized bodies and the abort flag. Every failure gives the
-// empty body, status 0 and no headers.
+// empty body, status 0, no headers and the reason.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@ struct Outcome {
   Text returned_headers = "stale";
   Text returned_cookies = "stale";
   int status = -1;
+  std::optional<ExchangeFailure> failure;
   Clock::duration took{};
 };
 
@@ -47,21 +49,25 @@ Outcome Request(const Text& url, WebRequestOptions options) {
   options.returned_headers = &outcome.returned_headers;
   options.returned_cookies = &outcome.returned_cookies;
   options.status = &outcome.status;
+  ExchangeFailure failure = ExchangeFailure::kNone;
+  options.failure = &failure;
   const Clock::time_point start = Clock::now();
   outcome.body = WebRequest(url, options);
   outcome.took = Clock::now() - start;
+  outcome.failure = failure;
   return outcome;
 }
 
-void ExpectFailed(const Outcome& outcome) {
+void ExpectFailed(const Outcome& outcome, ExchangeFailure why) {
+  EXPECT_EQ(outcome.failure, why);
   EXPECT_TRUE(outcome.body.empty());
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.returned_headers, "");
   EXPECT_EQ(outcome.returned_cookies, "");
 }
 
-void ExpectGaveUpInTime(const Outcome& outcome) {
-  ExpectFailed(outcome);
+void ExpectGaveUpInTime(const Outcome& outcome, ExchangeFailure why) {
+  ExpectFailed(outcome, why);
   EXPECT_LT(outcome.took, kGenerousBound);
 }
 
@@ -81,7 +87,7 @@ TEST(FailedExchangeTest, RefusedConnectionFailsQuickly) {
   options.body_text = "{}";
   options.headers = &headers;
   const Text url = "http://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/x";
-  ExpectGaveUpInTime(Request(url, options));
+  ExpectGaveUpInTime(Request(url, options), ExchangeFailure::kNoConnection);
   // The defaults were applied before the exchange failed.
   EXPECT_EQ(headers.substr(0, 13), "Accept: */*\r\n");
 }
@@ -120,8 +126,8 @@ TEST(FailedExchangeTest, UnansweredConnectAbandonedAfterTimeout) {
   FullListener listener;
   WebRequestOptions options;
   options.timeout_seconds = 1;
-  ExpectGaveUpInTime(
-      Request("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", options));
+  ExpectGaveUpInTime(Request("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", options),
+                     ExchangeFailure::kNoAnswer);
 }
 
 TEST(FailedExchangeTest, FailureLeavesCleanedUpCookiesWhenMerging) {
@@ -136,8 +142,9 @@ TEST(FailedExchangeTest, FailureLeavesCleanedUpCookiesWhenMerging) {
 }
 
 TEST(FailedExchangeTest, OnlyHttpAndHttpsAreSpoken) {
-  ExpectFailed(Request("file:///etc/hostname", {}));
-  ExpectFailed(Request("ftp://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/x", {}));
+  ExpectFailed(Request("file:///etc/hostname", {}), ExchangeFailure::kOther);
+  ExpectFailed(Request("ftp://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/x", {}),
+               ExchangeFailure::kOther);
 }
 
 // Handlers that keep the connection open without finishing the response.
@@ -165,7 +172,7 @@ TEST_P(StalledServerTest, AbandonedAfterTimeout) {
   RawServer server(GetParam().handler);
   WebRequestOptions options;
   options.timeout_seconds = 1;
-  ExpectGaveUpInTime(Request(server.Url("/stall"), options));
+  ExpectGaveUpInTime(Request(server.Url("/stall"), options), ExchangeFailure::kNoAnswer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StalledServerTest,
@@ -256,7 +263,7 @@ TEST_P(DeadlineTest, DripFeedEndsTheExchange) {
   });
   const Outcome outcome = Request(server.Url(c.path), options);
   trigger.join();
-  ExpectFailed(outcome);
+  ExpectFailed(outcome, c.abort_midway ? ExchangeFailure::kOther : ExchangeFailure::kNoAnswer);
   EXPECT_LT(outcome.took, kDeadlineBound);
 }
 
@@ -326,8 +333,9 @@ TEST_P(ResponseSizeTest, BodyOverCapAbandoned) {
   if (c.accepted) {
     EXPECT_EQ(outcome.body.size(), c.size);
     EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.failure, ExchangeFailure::kNone);
   } else {
-    ExpectFailed(outcome);
+    ExpectFailed(outcome, ExchangeFailure::kOther);
   }
 }
 
@@ -365,7 +373,7 @@ TEST(AbortTest, EndsStalledExchangeWithoutTimeout) {
   });
   const Outcome outcome = Request(server.Url("/stall"), options);
   trigger.join();
-  ExpectGaveUpInTime(outcome);
+  ExpectGaveUpInTime(outcome, ExchangeFailure::kOther);
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
@@ -374,7 +382,7 @@ TEST(AbortTest, RaisedBeforeStartSendsNothing) {
   const std::atomic<bool> abort{true};
   WebRequestOptions options;
   options.abort = &abort;
-  ExpectFailed(Request(server.Url("/never"), options));
+  ExpectFailed(Request(server.Url("/never"), options), ExchangeFailure::kOther);
   EXPECT_TRUE(server.Requests().empty());
 }
 
