@@ -32,6 +32,8 @@ WindowControls::EntryCursor WindowControls::AppendSomeEntries(std::span<const Li
   return at;
 }
 
+void WindowControls::ShowScanState(const ScanState&) {}
+
 void WindowControls::AddPassEntries(const ListMatches& pass, const RegionNames& names,
                                     std::size_t first, std::size_t last) {
   for (std::size_t match = first; match < last; ++match) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "controls/scan_state.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -85,6 +86,11 @@ class WindowControls {
   // AppendSomeEntries); the entries, their texts and their order stay exactly
   // those of this version.
   virtual void AppendEntries(std::span<const ListMatches> passes, const RegionNames& names);
+
+  // How far the scan has come, after every change; a window that shows it
+  // keeps the latest and draws it in its own time. This version shows
+  // nothing.
+  virtual void ShowScanState(const ScanState& state);
 
  protected:
   // How far a run of AppendEntries has come: the pass, and the match in it.

@@ -19,10 +19,80 @@ struct ScanControl::Shared {
   int active_workers = 0;
 };
 
-// One started scan: its own stop signal.
+// One started scan: its own stop signal, and how far it has come.
 struct ScanControl::Scan {
   std::atomic<bool> stopped{false};
+  std::mutex mutex;
+  ScanState state{.phase = ScanPhase::kRunning, .last_page = kLastPage};
 };
+
+namespace {
+
+bool IsGoodStatus(int status) { return status >= 200 && status <= 299; }
+
+PageFailure FailureOf(ExchangeFailure failure) {
+  switch (failure) {
+    case ExchangeFailure::kNoConnection:
+      return PageFailure::kNoConnection;
+    case ExchangeFailure::kNoAnswer:
+      return PageFailure::kNoAnswer;
+    case ExchangeFailure::kNone:
+    case ExchangeFailure::kOther:
+      break;
+  }
+  return PageFailure::kOther;
+}
+
+// Keeps a scan's state as its worker walks the pages and shows every change.
+class ScanStateKeeper final : public PageObserver {
+ public:
+  ScanStateKeeper(WindowControls& controls, ScanState& state, std::mutex& mutex)
+      : controls_(controls), state_(state), mutex_(mutex) {}
+
+  void PageStarting(int) override {}
+
+  void PageDone(int page, int status, ExchangeFailure failure) override {
+    Update([&](ScanState& state) {
+      ++state.pages_done;
+      state.page_reached = page;
+      if (IsGoodStatus(status)) {
+        state.failed_in_row = 0;
+        return;
+      }
+      ++state.pages_failed;
+      ++state.failed_in_row;
+      state.last_failure = status != 0 ? PageFailure::kStatus : FailureOf(failure);
+      state.last_failed_status = status;
+    });
+  }
+
+  // After the worker's last page: a scan that was not stopped is done.
+  void WorkerEnded() {
+    Update([](ScanState& state) {
+      if (state.phase == ScanPhase::kRunning && state.page_reached == state.last_page) {
+        state.phase = ScanPhase::kDone;
+      }
+    });
+  }
+
+ private:
+  template <typename Change>
+  void Update(Change change) {
+    ScanState shown;
+    {
+      const std::lock_guard lock(mutex_);
+      change(state_);
+      shown = state_;
+    }
+    controls_.ShowScanState(shown);
+  }
+
+  WindowControls& controls_;
+  ScanState& state_;
+  std::mutex& mutex_;
+};
+
+}  // namespace
 
 const Text& StartCaption() {
   static const Text caption = Utf8ToAnsi("开始扫描");
@@ -46,12 +116,28 @@ void ScanControl::ToggleScan() {
   if (CompareText(controls_.ButtonCaption(), StartCaption()) != 0) {
     shared_->scan_running = 0;
     controls_.SetButtonCaption(StartCaption());
+    ShowStop();
     return;
   }
   shared_->scan_running = 1;
   current_ = std::make_shared<Scan>();
+  controls_.ShowScanState(current_->state);
   StartWorker();
   controls_.SetButtonCaption(StopCaption());
+}
+
+void ScanControl::ShowStop() {
+  if (!current_) return;
+  ScanState shown;
+  {
+    const std::lock_guard lock(current_->mutex);
+    ScanState& state = current_->state;
+    // A press in the done state goes back to the start; otherwise the scan
+    // stops where its worker is.
+    state.phase = state.phase == ScanPhase::kDone ? ScanPhase::kIdle : ScanPhase::kStopped;
+    shown = state;
+  }
+  controls_.ShowScanState(shown);
 }
 
 void ScanControl::StartWorker() {
@@ -61,7 +147,10 @@ void ScanControl::StartWorker() {
   }
   try {
     std::thread([shared = shared_, scan = current_, &controls = controls_, endpoint = endpoint_] {
-      ScanWorker(controls, endpoint, {shared->scan_running, scan->stopped, shared->shutdown});
+      ScanStateKeeper keeper(controls, scan->state, scan->mutex);
+      ScanWorker(controls, endpoint, {shared->scan_running, scan->stopped, shared->shutdown}, {},
+                 &keeper);
+      keeper.WorkerEnded();
       std::lock_guard lock(shared->mutex);
       --shared->active_workers;
       shared->workers_done.notify_all();

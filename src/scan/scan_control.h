@@ -45,6 +45,8 @@ class ScanControl {
   struct Shared;
   struct Scan;
   void StartWorker();
+  // The current scan's state after a press that stops it.
+  void ShowStop();
   WindowControls& controls_;
   const Text endpoint_;
   std::shared_ptr<Shared> shared_;

@@ -38,6 +38,11 @@ class FakeControls : public WindowControls {
     std::lock_guard lock(mutex_);
     return memory_.ListSelection(list);
   }
+  // Every scan state shown, in order.
+  std::vector<ScanState> ScanStates() {
+    std::lock_guard lock(mutex_);
+    return scan_states_;
+  }
   // Fills a combo box and makes `selection` current.
   void SetItems(Combo combo, const std::vector<ComboItem>& items, int selection) {
     std::lock_guard lock(mutex_);
@@ -80,6 +85,10 @@ class FakeControls : public WindowControls {
     return Locked([&] { return memory_.SetListSelection(list, index); });
   }
 
+  void ShowScanState(const ScanState& state) override {
+    Locked([&] { scan_states_.push_back(state); });
+  }
+
  private:
   // Runs `call` on memory_ under the lock.
   template <typename Call>
@@ -91,6 +100,7 @@ class FakeControls : public WindowControls {
   std::mutex mutex_;
   // Filled by memory_'s sink, which runs under the lock of AddListItem.
   std::array<std::vector<Text>, 5> entries_;
+  std::vector<ScanState> scan_states_;
   MemoryControls memory_{[this](ResultList list, const Text& entry) {
     entries_[static_cast<std::size_t>(list)].push_back(entry);
   }};

@@ -53,6 +53,11 @@ void LoopbackService::SetOnRequest(std::function<void()> hook) {
   on_request_ = std::move(hook);
 }
 
+void LoopbackService::SetStatuses(std::function<int(const ReceivedRequest&)> status_of) {
+  std::lock_guard lock(mutex_);
+  status_of_ = std::move(status_of);
+}
+
 std::vector<ReceivedRequest> LoopbackService::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -63,13 +68,16 @@ void LoopbackService::Handle(const httplib::Request& request, httplib::Response&
                                  request.get_header_value("Content-Type"), request.body};
   std::function<std::string(const ReceivedRequest&)> responder;
   std::function<void()> hook;
+  std::function<int(const ReceivedRequest&)> status_of;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(received);
     responder = responder_;
     hook = on_request_;
+    status_of = status_of_;
   }
   if (hook) hook();
+  if (status_of) response.status = status_of(received);
   response.set_content(responder ? responder(received) : std::string{}, "application/json");
 }
 

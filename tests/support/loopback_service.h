@@ -40,6 +40,8 @@ class LoopbackService {
   void SetResponder(std::function<std::string(const ReceivedRequest&)> responder);
   // Runs inside the handler, before the reply goes out.
   void SetOnRequest(std::function<void()> hook);
+  // The status of each reply; 200 when none is set.
+  void SetStatuses(std::function<int(const ReceivedRequest&)> status_of);
   std::vector<ReceivedRequest> requests() const;
 
  private:
@@ -51,6 +53,7 @@ class LoopbackService {
   mutable std::mutex mutex_;
   std::function<std::string(const ReceivedRequest&)> responder_;
   std::function<void()> on_request_;
+  std::function<int(const ReceivedRequest&)> status_of_;
   std::vector<ReceivedRequest> requests_;
 };
 
