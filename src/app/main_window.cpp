@@ -28,6 +28,10 @@ MainWindow::MainWindow(std::size_t max_entries)
   BuildRegionGroup();
   WatchRegion();
   BuildNoticeGroup();
+  ShowCountsOnCaptions();
+  scan_state_frame_.setSingleShot(true);
+  scan_state_frame_.setInterval(FrameClock::kFrameMs);
+  connect(&scan_state_frame_, &QTimer::timeout, this, &MainWindow::RefreshScanState);
   setFixedSize(kOuterSize);  // the frame is unknown until the window is shown
   new ResultListMenu(
       this, {lists_[0].view, lists_[1].view, lists_[2].view, lists_[3].view, lists_[4].view});

@@ -3,18 +3,20 @@
 // scan and region code from any thread, and raises the window's three events.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 
+#include "app/progress_button.h"
 #include "app/window_thread_caller.h"
 #include "controls/window_controls.h"
 
 class QComboBox;
-class QPushButton;
 
 namespace vostrel {
 
@@ -62,6 +64,18 @@ class MainWindow final : public QWidget, public WindowControls {
   void SetListSelection(ResultList list, int index) override;
   // The batch in visits to the window thread of up to 2000 entries each.
   void AppendEntries(std::span<const ListMatches> passes, const RegionNames& names) override;
+  // Shown on the button at the lists' next frame: the fill, the words, and a
+  // hint beside it when pages fail badly.
+  void ShowScanState(const ScanState& state) override;
+
+  // The host (and port) of the service, as the window names it when
+  // something fails.
+  void SetServiceName(const QString& service);
+  // After a city lookup: a box left without cities shows why in grey, with
+  // the host and the reason in its tooltip; one with cities shows them.
+  // `status` is the lookup's HTTP status, 0 when no reply came; none while a
+  // lookup is under way, which shows no reason.
+  void ShowCityLookup(std::optional<int> status);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -96,6 +110,10 @@ class MainWindow final : public QWidget, public WindowControls {
   void WatchRegion();
   void StoreRegion();
   const ResultListControl& ListOf(ResultList list) const;
+  // On the window thread: shows the latest scan state.
+  void RefreshScanState();
+  // Group box captions that name their list's count in a tooltip.
+  void ShowCountsOnCaptions();
 
   WindowThreadCaller caller_;
   EventHandlers handlers_;
@@ -105,7 +123,7 @@ class MainWindow final : public QWidget, public WindowControls {
   std::array<ResultListControl, 5> lists_;  // in the order of ResultList
   CloseUpComboBox* province_combo_ = nullptr;
   QComboBox* city_combo_ = nullptr;
-  QPushButton* start_button_ = nullptr;
+  ProgressButton* start_button_ = nullptr;
   // What CurrentRegion() reads: stored on the window thread after every
   // change of either box, except between the steps of one control operation.
   std::mutex region_mutex_;
@@ -117,6 +135,15 @@ class MainWindow final : public QWidget, public WindowControls {
   const std::size_t max_entries_;
   // Set when entries of the visit under way passed the bound.
   bool dropped_entries_ = false;
+  // The latest scan state, stored by any thread, shown at a frame.
+  std::mutex scan_state_mutex_;
+  ScanState scan_state_;
+  std::atomic<bool> scan_state_waiting_{false};
+  QTimer scan_state_frame_;
+  // What the button shows, and whether the hint was given for this scan.
+  ScanState shown_scan_state_;
+  bool hint_given_ = false;
+  QString service_name_;
 };
 
 }  // namespace vostrel

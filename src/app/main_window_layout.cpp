@@ -115,7 +115,7 @@ void MainWindow::BuildRegionGroup() {
   SetUpComboBox(province_combo_, "组合_省", "省份", {24, 112, 112, 20});
   city_combo_ = SetUpComboBox(new QComboBox(group), "组合_市", "城市", {24, 139, 112, 20});
 
-  start_button_ = new QPushButton(ToQString(StartCaption()), group);
+  start_button_ = new ProgressButton(ToQString(StartCaption()), group);
   start_button_->setObjectName(QString::fromUtf8("按钮_开始"));
   start_button_->setGeometry(23, 176, 113, 32);
 }

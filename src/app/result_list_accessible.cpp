@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/count_text.h"
 #include "app/result_list_view.h"
 
 namespace vostrel {
@@ -68,6 +69,14 @@ class ResultListAccessible final : public QAccessibleWidget {
   }
 
   int childCount() const override { return View()->model()->rowCount(); }
+
+  // The count of entries: "5,320 条".
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Description) {
+      return QString::fromUtf8("%1 条").arg(CountText(childCount()));
+    }
+    return QAccessibleWidget::text(kind);
+  }
 
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;

@@ -17,9 +17,9 @@ const Text& ProvinceTable();
 // and selects the first province.
 void FillProvinces(WindowControls& controls);
 
-// FillProvinces, then the cities of the first province from `endpoint`; `abort`
-// abandons that request as in LoadCities.
-void LoadProvinces(WindowControls& controls, const Text& endpoint,
+// FillProvinces, then the cities of the first province from `endpoint`;
+// `status` and `abort` as in LoadCities.
+void LoadProvinces(WindowControls& controls, const Text& endpoint, int* status = nullptr,
                    const std::atomic<bool>* abort = nullptr);
 
 }  // namespace vostrel
