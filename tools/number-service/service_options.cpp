@@ -103,6 +103,7 @@ const std::map<std::string, Flag>& FlagOptions() {
       {"--nul-bytes", {[](ServiceOptions& o) { return o.nul_bytes = true; }}},
       {"--bad-city-names", Picks(&ServiceOptions::cities, C::bad_names, kCityFlags)},
       {"--no-cities", Picks(&ServiceOptions::cities, C::none, kCityFlags)},
+      {"--drip-cities", {[](ServiceOptions& o) { return o.drip_cities = true; }}},
   };
   return flags;
 }
@@ -162,7 +163,9 @@ const char* ServiceUsage() {
          "  --cut-chunked       page queries: chunked body cut off midway\n"
          " one city answer at most:\n"
          "  --bad-city-names    city queries: invalid UTF-8 and non-GBK names\n"
-         "  --no-cities         city queries: an empty city list\n";
+         "  --no-cities         city queries: an empty city list\n"
+         " with any city answer:\n"
+         "  --drip-cities       city queries: send the body one byte per second\n";
 }
 
 }  // namespace vostrel::sim
