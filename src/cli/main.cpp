@@ -80,7 +80,7 @@ int Scan(const CommandLine& line, const Text& endpoint) {
     std::fprintf(stderr, "vostrel-scan: skipped: %s\n", skipped.message.c_str());
   }
   if (summary.pages_failed > 0) {
-    std::fprintf(stderr, "vostrel-scan: %d of %d pages failed (no reply, or HTTP status 400+)\n",
+    std::fprintf(stderr, "vostrel-scan: %d of %d pages failed (no reply, or HTTP status not 2xx)\n",
                  summary.pages_failed, summary.pages_done);
   }
   if (summary.output_failed) {

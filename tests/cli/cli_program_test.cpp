@@ -19,6 +19,7 @@
 #include "loopback_service.h"
 #include "number-service/inventory.h"
 #include "number-service/simulator_launch.h"
+#include "raw_server.h"
 #include "scoped_variable.h"
 #include "service/service.h"
 #include "vostrel_version.h"
@@ -454,6 +455,31 @@ TEST(CliFailedPagesTest, AreCountedAndTheScanGoesOn) {
     for (const JsonEntry& entry : ParseJsonLines(run.out)) pages.insert(entry.page);
     EXPECT_EQ(pages.size(), c.pages_with_entries) << c.option;
     EXPECT_TRUE(pages.contains(4)) << c.option;  // the scan went on after page 3
+  }
+}
+
+// Only a 2xx reply delivers a page: any other final status, such as a
+// redirect that was not followed, fails it.
+TEST(CliFailedPagesTest, AreThoseWhoseFinalStatusIsNot2xx) {
+  struct Case {
+    int status;
+    bool failed;
+  };
+  for (const Case c :
+       {Case{204, false}, Case{299, false}, Case{300, true}, Case{304, true}, Case{399, true}}) {
+    RawServer service([&c](RawConnection& connection) {
+      // City queries get the simulator's cities; pages come with no body.
+      const bool page = PageOf(connection.request()) >= 0;
+      const std::string body = page ? "" : sim::CityReply("600101");
+      connection.Send("HTTP/1.1 " + std::to_string(page ? c.status : 200) +
+                      " Reply\r\nContent-Type: application/json\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    const Finished run =
+        Scan({"--endpoint", service.Url(kServicePath), "--province", "广东省", "--pages", "1-2"});
+    EXPECT_EQ(run.exit_code, c.failed ? 8 : 0) << c.status << ": " << run.err;
+    EXPECT_EQ(run.err.find("2 of 2 pages failed") != std::string::npos, c.failed)
+        << c.status << ": " << run.err;
   }
 }
 
