@@ -483,6 +483,23 @@ TEST(CliFailedPagesTest, AreThoseWhoseFinalStatusIsNot2xx) {
   }
 }
 
+// --endpoint is UTF-8 like every argument: its path goes out escaped from
+// those bytes, as the service's log shows.
+TEST(CliEndpointTest, GoesOutAsItsUtf8BytesEscaped) {
+  const std::string log_path = ::testing::TempDir() + "cli_endpoint_utf8.log";
+  std::remove(log_path.c_str());
+  SimulatorProcess service({"--log", log_path});
+  const Finished run =
+      Scan({"--endpoint", service.address() + "/测试", "--province", "广东省", "--list-cities"});
+  EXPECT_NE(run.err.find("/%E6%B5%8B%E8%AF%95"), std::string::npos) << run.err;
+  std::ifstream log(log_path);
+  std::string line;
+  ASSERT_TRUE(std::getline(log, line)) << "no request logged";
+  const QJsonObject logged = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+  EXPECT_EQ(logged["path"].toString().toStdString(), "/%E6%B5%8B%E8%AF%95") << line;
+  std::remove(log_path.c_str());
+}
+
 TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
   SimulatorProcess service;
   SimulatorProcess without_cities({"--no-cities"});
