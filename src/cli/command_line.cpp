@@ -43,7 +43,8 @@ constexpr char kUsage[] =
     "  -h, --help           print this help\n"
     "  --version            print the version\n"
     "\n"
-    "Ctrl+C stops after the page in progress and tells the province, city and page reached.\n"
+    "Ctrl+C stops after the page in progress and tells the province, city and page reached;\n"
+    "a second Ctrl+C abandons that page, and one during a city lookup stops at once.\n"
     "With --province all, a province whose cities the service does not list is skipped.\n"
     "\n"
     "Exit status: 0 done, 1 output not written, 2 usage error, 3 malformed page range,\n"
@@ -196,6 +197,25 @@ std::optional<int> ParsePage(std::string_view digits) {
   return page;
 }
 
+// A URL given in UTF-8, as the ASCII text it goes out as: each space,
+// control byte and byte of 0x7F or above as %XX. Kept as it is, a program
+// whose texts are code page 936 would read those bytes in that code page.
+Text EscapedUrl(std::string_view utf8) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  Text escaped;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0x0F];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::optional<PageRange> ParsePageRange(std::string_view text) {
@@ -234,12 +254,12 @@ std::variant<Text, Failure> ServiceUrl(const CommandLine& line) {
     if (auto* refusal = std::get_if<HostRefusal>(&endpoint)) return Usage(refusal->message);
     return std::get<Text>(std::move(endpoint));
   }
-  const auto authority = line.endpoint.find("://");
-  if (authority != std::string::npos &&
-      line.endpoint.find('/', authority + 3) == std::string::npos) {
-    return line.endpoint + kServicePath;
+  const Text url = EscapedUrl(line.endpoint);
+  const auto authority = url.find("://");
+  if (authority != std::string::npos && url.find('/', authority + 3) == std::string::npos) {
+    return url + kServicePath;
   }
-  return line.endpoint;
+  return url;
 }
 
 const char* UsageText() { return kUsage; }

@@ -38,7 +38,9 @@ std::optional<PageRange> ParsePageRange(std::string_view text);
 // The service that a run asks: --endpoint, or the endpoint at the service
 // host (--service-host, the environment, the configuration file, the build),
 // or a usage failure naming a refused setting. A URL that is just
-// "http://host:port" gets the service's own path.
+// "http://host:port" gets the service's own path; the bytes of --endpoint
+// that a URL cannot hold as they are (UTF-8, like every argument) are
+// %-escaped.
 std::variant<Text, Failure> ServiceUrl(const CommandLine& line);
 
 const char* UsageText();

@@ -16,8 +16,8 @@ enum class ExitCode : int {
   kUnreachable = 6,      // the service could not be reached for the city list
   kNoCities = 7,         // the service answered but listed no city
   kPagesFailed = 8,      // the scan ran through, but some pages failed
-  kInterrupted = 130,    // SIGINT: stopped after the current page
-  kTerminated = 143,     // SIGTERM: stopped after the current page
+  kInterrupted = 130,    // SIGINT: stopped after the current page, or during a city lookup
+  kTerminated = 143,     // SIGTERM: stopped after the current page, or during a city lookup
 };
 
 // Why a run cannot go on: its exit status and the line for standard error.

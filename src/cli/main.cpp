@@ -48,10 +48,24 @@ int ListProvinces() {
   return PrintItems(controls, Combo::组合_省);
 }
 
+// The message and exit status of a run that `signal` stopped; `when` tells
+// how far it got.
+int Stopped(int signal, const std::string& when) {
+  std::fprintf(stderr, "vostrel-scan: stopped by %s %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+               when.c_str());
+  return static_cast<int>(signal == SIGINT ? ExitCode::kInterrupted : ExitCode::kTerminated);
+}
+
 int ListCities(const CommandLine& line, const Text& endpoint) {
+  // Before the lookup, so that no thread of libcurl takes the signals.
+  const StopSignals stop;
   MemoryControls controls([](ResultList, const Text&) {});
   FillProvinces(controls);
-  if (auto failure = ChooseProvince(controls, line.province, endpoint)) return Fail(*failure);
+  const auto failure = ChooseProvince(controls, line.province, endpoint, &stop.stopped());
+  if (const int signal = stop.received(); signal != 0) {
+    return Stopped(signal, "before the city list came");
+  }
+  if (failure) return Fail(*failure);
   return PrintItems(controls, Combo::组合_市);
 }
 
@@ -66,7 +80,7 @@ int Scan(const CommandLine& line, const Text& endpoint) {
     std::fprintf(stderr, "vostrel-scan: skipped: %s\n", skipped.message.c_str());
   }
   if (summary.pages_failed > 0) {
-    std::fprintf(stderr, "vostrel-scan: %d of %d pages failed (no reply, or HTTP status 400+)\n",
+    std::fprintf(stderr, "vostrel-scan: %d of %d pages failed (no reply, or HTTP status not 2xx)\n",
                  summary.pages_failed, summary.pages_done);
   }
   if (summary.output_failed) {
@@ -79,9 +93,8 @@ int Scan(const CommandLine& line, const Text& endpoint) {
                 std::to_string(line.pages.last - line.pages.first + 1) + " pages of " +
                 summary.reached_region + ", at page " + std::to_string(summary.reached_page);
     }
-    std::fprintf(stderr, "vostrel-scan: stopped by %s %s (pages done in all: %d)\n",
-                 signal == SIGINT ? "SIGINT" : "SIGTERM", reached.c_str(), summary.pages_done);
-    return static_cast<int>(signal == SIGINT ? ExitCode::kInterrupted : ExitCode::kTerminated);
+    return Stopped(signal,
+                   reached + " (pages done in all: " + std::to_string(summary.pages_done) + ")");
   }
   if (!summary.skipped.empty()) return static_cast<int>(summary.skipped.front().code);
   return static_cast<int>(summary.pages_failed > 0 ? ExitCode::kPagesFailed : ExitCode::kOk);

@@ -59,19 +59,20 @@ int ComboIndexOf(MemoryControls& controls, Combo combo, std::string_view wanted)
 }
 
 std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view province,
-                                      const Text& endpoint) {
+                                      const Text& endpoint, const std::atomic<bool>* abort) {
   const int index = ComboIndexOf(controls, Combo::组合_省, province);
   if (index < 0) {
     return Failure{ExitCode::kUnknownProvince,
                    "unknown province " + Quoted(province) + " (see --list-provinces)"};
   }
-  return SelectProvince(controls, index, endpoint);
+  return SelectProvince(controls, index, endpoint, abort);
 }
 
-std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint) {
+std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint,
+                                      const std::atomic<bool>* abort) {
   controls.SetComboSelection(Combo::组合_省, index);
   int status = 0;
-  LoadCities(controls, endpoint, &status);
+  LoadCities(controls, endpoint, &status, abort);
   if (controls.ComboItemCount(Combo::组合_市) == 0) return NoCities(controls, endpoint, status);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // that the service lists for the chosen province.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -18,12 +19,14 @@ namespace vostrel {
 int ComboIndexOf(MemoryControls& controls, Combo combo, std::string_view wanted);
 
 // Makes `province` current and loads its cities from `endpoint`, the first
-// city current. Fails for an unknown province and when no city comes back.
+// city current. Fails for an unknown province and when no city comes back;
+// `abort` becoming true abandons the lookup at once, which then brought none.
 std::optional<Failure> ChooseProvince(MemoryControls& controls, std::string_view province,
-                                      const Text& endpoint);
+                                      const Text& endpoint, const std::atomic<bool>* abort);
 
 // The same for the province at `index` of 组合_省.
-std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint);
+std::optional<Failure> SelectProvince(MemoryControls& controls, int index, const Text& endpoint,
+                                      const std::atomic<bool>* abort);
 
 // Makes `city` current among the loaded cities; an empty `city` keeps the
 // first.

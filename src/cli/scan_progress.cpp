@@ -3,7 +3,9 @@
 namespace vostrel {
 namespace {
 
-constexpr int kFirstErrorStatus = 400;
+// The statuses of a reply that delivered its page.
+constexpr int kFirstGoodStatus = 200;
+constexpr int kLastGoodStatus = 299;
 // Back to the line's start, then erase to its end.
 constexpr char kClearLine[] = "\r\033[K";
 
@@ -25,7 +27,7 @@ void ScanProgress::PageDone(int page, int status, ExchangeFailure) {
   reached_region_ = region_;
   reached_page_ = page;
   reached_region_pages_done_ = region_pages_done_;
-  if (status == 0 || status >= kFirstErrorStatus) ++pages_failed_;
+  if (status < kFirstGoodStatus || status > kLastGoodStatus) ++pages_failed_;
   Show();
 }
 

@@ -18,7 +18,8 @@ class ScanProgress final : public PageObserver {
   // The province and city (UTF-8) whose pages come next, as the line shows them.
   void RegionStarting(std::string region);
   void PageStarting(int page) override;
-  // A page fails when no reply came (status 0) or its status is 400 or above.
+  // A page fails unless its final status is 2xx: when no reply came (status
+  // 0), an error status came, or a redirect that was not followed.
   void PageDone(int page, int status, ExchangeFailure failure) override;
   // Call before an entry is printed: takes the progress line off the
   // terminal, so the entry does not land behind it.

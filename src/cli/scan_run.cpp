@@ -29,13 +29,18 @@ class RegionWalk {
   }
 
   std::variant<ScanSummary, Failure> Run() {
+    // A stop abandons a city lookup at once: its lack of cities is no failure
+    // then, and the walk ends as it does after a page.
     if (line_.province != kEveryRegion) {
-      if (auto failure = ChooseProvince(controls_, line_.province, endpoint_)) return *failure;
-      if (auto failure = ScanProvince()) return *failure;
+      if (auto failure = ChooseProvince(controls_, line_.province, endpoint_, &stop_.stopped())) {
+        if (!stop_.stopped().load()) return *failure;
+      } else if (auto failure = ScanProvince()) {
+        return *failure;
+      }
     } else {
       for (int i = 0; i < controls_.ComboItemCount(Combo::组合_省) && Going(); ++i) {
-        if (auto failure = SelectProvince(controls_, i, endpoint_)) {
-          skipped_.push_back(*failure);
+        if (auto failure = SelectProvince(controls_, i, endpoint_, &stop_.stopped())) {
+          if (!stop_.stopped().load()) skipped_.push_back(*failure);
           continue;
         }
         if (auto failure = ScanProvince()) return *failure;

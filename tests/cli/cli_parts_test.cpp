@@ -148,16 +148,23 @@ TEST(CliCommandLineTest, KeepsTheValuesAndDefaults) {
   EXPECT_EQ(every.format, OutputFormat::kCsv);
 }
 
-TEST(CliCommandLineTest, CompletesAnEndpointGivenAsHostAndPort) {
-  const auto url = [](std::string endpoint) {
-    CommandLine line;
-    line.endpoint = std::move(endpoint);
-    return std::get<Text>(ServiceUrl(line));
+// --endpoint is UTF-8 like every argument: what a URL cannot hold goes out
+// %-escaped from those bytes, never read as code page 936.
+TEST(CliCommandLineTest, CompletesAnEndpointGivenAsHostAndPortAndEscapesIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ServiceEndpoint(kBuildServiceHost)},
+      {"http://127.0.0.1:4321", std::string("http://127.0.0.1:4321") + kServicePath},
+      {"http://127.0.0.1:4321/other/path", "http://127.0.0.1:4321/other/path"},
+      {"http://127.0.0.1:4321/", "http://127.0.0.1:4321/"},
+      {"http://127.0.0.1:4321/测试", "http://127.0.0.1:4321/%E6%B5%8B%E8%AF%95"},
+      {"http://127.0.0.1:4321/a b\tc\x7f?q=é", "http://127.0.0.1:4321/a%20b%09c%7F?q=%C3%A9"},
+      {"http://127.0.0.1:4321/%E6%B5%8B?a=%20", "http://127.0.0.1:4321/%E6%B5%8B?a=%20"},
   };
-  EXPECT_EQ(url(""), ServiceEndpoint(kBuildServiceHost));
-  EXPECT_EQ(url("http://127.0.0.1:4321"), std::string("http://127.0.0.1:4321") + kServicePath);
-  EXPECT_EQ(url("http://127.0.0.1:4321/other/path"), "http://127.0.0.1:4321/other/path");
-  EXPECT_EQ(url("http://127.0.0.1:4321/"), "http://127.0.0.1:4321/");
+  for (const auto& [given, expected] : cases) {
+    CommandLine line;
+    line.endpoint = given;
+    EXPECT_EQ(std::get<Text>(ServiceUrl(line)), expected) << given;
+  }
 }
 
 TEST(CliEntryFormatTest, WritesTheListNameAndTheEntryInUtf8) {

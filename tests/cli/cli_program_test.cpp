@@ -20,6 +20,7 @@
 #include "loopback_service.h"
 #include "number-service/inventory.h"
 #include "number-service/simulator_launch.h"
+#include "raw_server.h"
 #include "scoped_variable.h"
 #include "service/service.h"
 #include "vostrel_version.h"
@@ -32,6 +33,13 @@ namespace {
 using sim::SimulatorProcess;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+// How soon a stop that needs no page to finish must end the program. The
+// watchdog of a run that ignores the stop is far longer, and far shorter
+// than the minutes a drip-fed reply takes.
+constexpr milliseconds kStopBound{1000};
+constexpr seconds kStopWatchdog{10};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -331,6 +339,106 @@ TEST(CliSecondSignalTest, AbandonsThePageInFlight) {
   EXPECT_NE(run.err.find("stopped by SIGINT after 1 of 3 pages"), std::string::npos) << run.err;
 }
 
+// A stop during the second signal's page: the first signal of either kind
+// lets the page go on, the other abandons it at once, even while its reply
+// trickles in, and the first decides the exit status.
+TEST(CliSecondSignalTest, EndsTheProgramWithinASecondOfIt) {
+  SimulatorProcess service({"--drip"});
+  ChildProcess scan(VOSTREL_SCAN_BINARY,
+                    {"--endpoint", service.endpoint(), "--province", "湖南省", "--pages", "1-3"},
+                    {.stdout_file = "", .stderr_terminal = true});
+  ASSERT_TRUE(scan.WaitForError("page 1 of 1-3", seconds(60)));
+  scan.Signal(SIGINT);
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_FALSE(scan.Exited()) << "the first signal did not let the page go on";
+  const auto signalled = steady_clock::now();
+  scan.Signal(SIGTERM);
+  const Finished run = scan.Finish(kStopWatchdog);
+  const auto took = steady_clock::now() - signalled;
+  ASSERT_FALSE(run.timed_out) << "the page went on after the second signal";
+  EXPECT_LT(took, kStopBound);
+  EXPECT_EQ(run.exit_code, 130) << run.err;
+  EXPECT_NE(run.err.find("stopped by SIGINT after 1 of 3 pages"), std::string::npos) << run.err;
+}
+
+// Whether a connection to `port` of this machine is established: a request
+// to the service there is under way.
+bool ConnectedTo(int port) {
+  std::ifstream table("/proc/net/tcp");
+  char remote_port[8];
+  std::snprintf(remote_port, sizeof remote_port, ":%04X", port);
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (remote.ends_with(remote_port) && state == "01") return true;  // ESTABLISHED
+  }
+  return false;
+}
+
+struct LookupStopCase {
+  const char* name;
+  std::vector<std::string> args;
+  int signal;
+  int exit_code;
+  const char* message;
+};
+
+void PrintTo(const LookupStopCase& c, std::ostream* out) { *out << c.name; }
+
+class CliLookupStopTest : public ::testing::TestWithParam<LookupStopCase> {};
+
+// The service drips the city list out over minutes: one signal ends every
+// kind of run at once, with the stop's message and status, and nothing
+// printed.
+TEST_P(CliLookupStopTest, EndsTheProgramWithinASecondOfOneSignal) {
+  const LookupStopCase& c = GetParam();
+  SimulatorProcess service({"--drip-cities"});
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"--endpoint", service.endpoint()});
+  ChildProcess scan(VOSTREL_SCAN_BINARY, args);
+  ASSERT_TRUE(WaitFor([&] { return ConnectedTo(service.port()); }, seconds(60)))
+      << "no city lookup under way";
+  const auto signalled = steady_clock::now();
+  scan.Signal(c.signal);
+  const Finished run = scan.Finish(kStopWatchdog);
+  const auto took = steady_clock::now() - signalled;
+  ASSERT_FALSE(run.timed_out) << "the lookup went on after the signal";
+  EXPECT_LT(took, kStopBound);
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  EXPECT_EQ(run.err, std::string("vostrel-scan: ") + c.message + "\n");
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliLookupStopTest,
+    ::testing::Values(
+        LookupStopCase{.name = "ListCities",
+                       .args = {"--province", "广东省", "--list-cities"},
+                       .signal = SIGINT,
+                       .exit_code = 130,
+                       .message = "stopped by SIGINT before the city list came"},
+        LookupStopCase{
+            .name = "OneCity",
+            .args = {"--province", "广东省", "--city", "深圳市", "--pages", "1"},
+            .signal = SIGTERM,
+            .exit_code = 143,
+            .message = "stopped by SIGTERM before the first page (pages done in all: 0)"},
+        LookupStopCase{.name = "EveryCity",
+                       .args = {"--province", "广东省", "--city", "all", "--pages", "1"},
+                       .signal = SIGINT,
+                       .exit_code = 130,
+                       .message = "stopped by SIGINT before the first page (pages done in all: 0)"},
+        LookupStopCase{
+            .name = "EveryProvince",
+            .args = {"--province", "all", "--pages", "1"},
+            .signal = SIGTERM,
+            .exit_code = 143,
+            .message = "stopped by SIGTERM before the first page (pages done in all: 0)"}),
+    test::CaseName());
+
 TEST(CliFailedPagesTest, AreCountedAndTheScanGoesOn) {
   struct Case {
     const char* option;
@@ -349,6 +457,48 @@ TEST(CliFailedPagesTest, AreCountedAndTheScanGoesOn) {
     EXPECT_EQ(pages.size(), c.pages_with_entries) << c.option;
     EXPECT_TRUE(pages.contains(4)) << c.option;  // the scan went on after page 3
   }
+}
+
+// Only a 2xx reply delivers a page: any other final status, such as a
+// redirect that was not followed, fails it.
+TEST(CliFailedPagesTest, AreThoseWhoseFinalStatusIsNot2xx) {
+  struct Case {
+    int status;
+    bool failed;
+  };
+  for (const Case c :
+       {Case{204, false}, Case{299, false}, Case{300, true}, Case{304, true}, Case{399, true}}) {
+    RawServer service([&c](RawConnection& connection) {
+      // City queries get the simulator's cities; pages come with no body.
+      const bool page = PageOf(connection.request()) >= 0;
+      const std::string body = page ? "" : sim::CityReply("600101");
+      connection.Send("HTTP/1.1 " + std::to_string(page ? c.status : 200) +
+                      " Reply\r\nContent-Type: application/json\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    const Finished run =
+        Scan({"--endpoint", service.Url(kServicePath), "--province", "广东省", "--pages", "1-2"});
+    EXPECT_EQ(run.exit_code, c.failed ? 8 : 0) << c.status << ": " << run.err;
+    EXPECT_EQ(run.err.find("2 of 2 pages failed") != std::string::npos, c.failed)
+        << c.status << ": " << run.err;
+  }
+}
+
+// --endpoint is UTF-8 like every argument: its path goes out escaped from
+// those bytes, as the service's log shows.
+TEST(CliEndpointTest, GoesOutAsItsUtf8BytesEscaped) {
+  const std::string log_path = ::testing::TempDir() + "cli_endpoint_utf8.log";
+  std::remove(log_path.c_str());
+  SimulatorProcess service({"--log", log_path});
+  const Finished run =
+      Scan({"--endpoint", service.address() + "/测试", "--province", "广东省", "--list-cities"});
+  EXPECT_NE(run.err.find("/%E6%B5%8B%E8%AF%95"), std::string::npos) << run.err;
+  std::ifstream log(log_path);
+  std::string line;
+  ASSERT_TRUE(std::getline(log, line)) << "no request logged";
+  const QJsonObject logged = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+  EXPECT_EQ(logged["path"].toString().toStdString(), "/%E6%B5%8B%E8%AF%95") << line;
+  std::remove(log_path.c_str());
 }
 
 TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {

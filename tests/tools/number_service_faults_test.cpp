@@ -137,6 +137,44 @@ TEST(Faults, DripSendsTheBodyOneBytePerSecond) {
             std::string::npos);
 }
 
+// Whatever the city answer, its body trickles in as a page's does under the
+// drip, under the head of the whole reply.
+TEST(Faults, DripCitiesSendsTheCityReplyOneBytePerSecond) {
+  struct Case {
+    const char* what;
+    CityAnswer answer;
+    std::string whole;
+  };
+  const Case cases[] = {
+      {"the inventory's cities", CityAnswer::inventory, CityReply("600101")},
+      {"no cities", CityAnswer::none, CityReplyOf({})},
+  };
+  for (const auto& [what, answer, whole] : cases) {
+    SCOPED_TRACE(what);
+    ServiceOptions options;
+    options.cities = answer;
+    options.drip_cities = true;
+    RunningService service(options);
+    const auto start = steady_clock::now();
+    const auto reply =
+        RawExchange(service.port(), PostRequest(CityLookupBody("600101")), milliseconds(5000),
+                    [](const std::string& received) {
+                      const std::size_t head = received.find("\r\n\r\n");
+                      return head != std::string::npos && received.size() >= head + 6;
+                    });
+    // Two bytes: one at once, the next a second later.
+    EXPECT_GE(steady_clock::now() - start, milliseconds(500));
+    EXPECT_FALSE(reply.closed);
+    EXPECT_EQ(BodyOf(reply.bytes), whole.substr(0, 2));
+    const std::string head = HeadOf(reply.bytes);
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(whole.size())), std::string::npos)
+        << head;
+    const std::size_t type = head.find("Content-Type: ");
+    ASSERT_NE(type, std::string::npos) << head;
+    EXPECT_EQ(head.find("Content-Type: ", type + 1), std::string::npos) << head;
+  }
+}
+
 TEST(Faults, OversizeStreamsAWholeBodyOverTheCap) {
   RunningService service(With([](ServiceOptions& o) { o.delivery = PageDelivery::oversize; }));
   const auto reply = RawExchange(service.port(), PostRequest(kPage), milliseconds(5000));
@@ -226,7 +264,8 @@ TEST(Faults, EachFaultKeepsToItsQueryKind) {
     EXPECT_EQ(reply->body, CityReply("609001"));
   }
   for (auto set : {+[](ServiceOptions& o) { o.cities = CityAnswer::bad_names; },
-                   +[](ServiceOptions& o) { o.cities = CityAnswer::none; }}) {
+                   +[](ServiceOptions& o) { o.cities = CityAnswer::none; },
+                   +[](ServiceOptions& o) { o.drip_cities = true; }}) {
     RunningService service(With(set));
     auto reply = service.Client()->Post(kServicePath, kPage, "text/plain");
     ASSERT_TRUE(reply);

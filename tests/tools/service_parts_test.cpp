@@ -75,7 +75,7 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   const auto options = ParseServiceOptions(
       {"--port", "0", "--log=/tmp/x.log", "--latency-ms", "250", "--fail-rate", "0.25",
        "--drop-rate=1", "--rtt-ms=20", "--keepalive-max", "3", "--idle-close-ms", "5", "--drip",
-       "--digit-run", "1048576", "--nul-bytes", "--no-cities"},
+       "--digit-run", "1048576", "--nul-bytes", "--no-cities", "--drip-cities"},
       error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->port, 0);
@@ -89,6 +89,7 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(options->delivery, PageDelivery::drip);
   EXPECT_TRUE(options->nul_bytes);
   EXPECT_EQ(options->cities, CityAnswer::none);
+  EXPECT_TRUE(options->drip_cities);
   EXPECT_EQ(options->digit_run, std::size_t{1} << 20);
 
   const auto defaults = ParseServiceOptions({}, error);
@@ -97,7 +98,7 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(defaults->delivery, PageDelivery::whole);
   EXPECT_EQ(defaults->cities, CityAnswer::inventory);
   EXPECT_FALSE(defaults->keepalive_max.has_value() || defaults->rtt_ms > 0 ||
-               defaults->digit_run.has_value() || defaults->fail_rate > 0);
+               defaults->digit_run.has_value() || defaults->fail_rate > 0 || defaults->drip_cities);
 }
 
 TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
@@ -112,6 +113,7 @@ TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
       {"--digit-run", "0"},
       {"--latency-ms", "-5"},
       {"--stall=1"},
+      {"--drip-cities=1"},
       {"--rtt-ms", "-1"},
       {"--keepalive-max", "0"},
       {"--idle-close-ms", "0"},

@@ -87,4 +87,12 @@ void DeliverPage(std::string body, const ServiceOptions& options, httplib::Respo
   }
 }
 
+void DripBody(httplib::Response& response, Connection& connection) {
+  std::string body = std::move(response.body);
+  response.body.clear();
+  // The provider names the type again.
+  response.headers.erase("Content-Type");
+  Drip(std::move(body), response, connection);
+}
+
 }  // namespace vostrel::sim

@@ -25,7 +25,11 @@ void ServiceAnswers::Answer(const httplib::Request& request, httplib::Response& 
   if (options_.latency_ms > 0) connection.Idle(std::chrono::milliseconds(options_.latency_ms));
   const std::optional<RequestFields> fields = ParseRequestFields(request.body);
   if (!fields) return ErrorReply(response, 400, "malformed JSON body");
-  if (fields->function_code == kCityFunction) return AnswerCities(*fields, response);
+  if (fields->function_code == kCityFunction) {
+    AnswerCities(*fields, response);
+    if (options_.drip_cities) DripBody(response, connection);
+    return;
+  }
   if (fields->function_code == kPageFunction) return AnswerPage(*fields, response, connection);
   ErrorReply(response, 400, "unknown functionCode");
 }

@@ -104,6 +104,7 @@ const std::map<std::string, Flag>& FlagOptions() {
       {"--bad-city-names", Picks(&ServiceOptions::cities, C::bad_names, kCityFlags)},
       {"--formula-city-names", Picks(&ServiceOptions::cities, C::formulas, kCityFlags)},
       {"--no-cities", Picks(&ServiceOptions::cities, C::none, kCityFlags)},
+      {"--drip-cities", {[](ServiceOptions& o) { return o.drip_cities = true; }}},
   };
   return flags;
 }
@@ -165,7 +166,9 @@ const char* ServiceUsage() {
          "  --bad-city-names    city queries: invalid UTF-8 and non-GBK names\n"
          "  --formula-city-names\n"
          "                      city queries: names such as =1+2 and @SUM(A1)\n"
-         "  --no-cities         city queries: an empty city list\n";
+         "  --no-cities         city queries: an empty city list\n"
+         " with any city answer:\n"
+         "  --drip-cities       city queries: send the body one byte per second\n";
 }
 
 }  // namespace vostrel::sim

@@ -49,6 +49,7 @@ struct ServiceOptions {
   std::optional<std::size_t> digit_run;  // one extra run of this many digits
   bool nul_bytes = false;
   CityAnswer cities = CityAnswer::inventory;
+  bool drip_cities = false;  // the city answer's body one byte per second
 };
 
 // The options of argv[1..], each "--name value" or "--name=value". On a bad
