@@ -222,7 +222,7 @@ TEST(CliRegionChoiceTest, NamesTheEndpointWithoutItsCredentials) {
   MemoryControls controls([](ResultList, const Text&) {});
   FillProvinces(controls);
   const std::optional<Failure> failure =
-      ChooseProvince(controls, "广东省", "http://user:secret@" + address + "/list#top");
+      ChooseProvince(controls, "广东省", "http://user:secret@" + address + "/list#top", nullptr);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, ExitCode::kUnreachable);
   EXPECT_EQ(failure->message, "cannot reach the number service at http://" + address + "/list#top");
