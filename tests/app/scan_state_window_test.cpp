@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QToolTip>
 #include <vector>
@@ -146,6 +147,43 @@ TEST_F(ScanStateWindowTest, AStopSaysWhereTheScanStopped) {
     } else if (x > share) {
       EXPECT_EQ(filled[x], plain[x]);
     }
+  }
+}
+
+// The fill in every style that Qt offers here: the shares cover what they
+// stand for, and a button without a fill is a plain push button.
+TEST(ProgressButtonTest, TheSharesHoldInEveryStyle) {
+  const QStringList styles = QStyleFactory::keys();
+  ASSERT_FALSE(styles.isEmpty());
+  for (const QString& name : styles) {
+    SCOPED_TRACE(name.toStdString());
+    std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+    QWidget parent;
+    parent.resize(200, 60);
+    ProgressButton button(Utf8("停止扫描"), &parent);
+    QPushButton plain(Utf8("停止扫描"), &parent);
+    for (QWidget* widget : {static_cast<QWidget*>(&button), static_cast<QWidget*>(&plain)}) {
+      widget->setStyle(style.get());
+      widget->setGeometry(23, 16, 113, 32);
+    }
+    parent.show();
+    EXPECT_EQ(button.grab().toImage(), plain.grab().toImage());
+
+    button.SetFill(500, 250, 1000);  // half done, half of that failed
+    const std::vector<QRgb> filled = FaceRow(&button);
+    const std::vector<QRgb> bare = FaceRow(&plain);
+    ASSERT_EQ(filled.size(), bare.size());
+    const std::size_t quarter = filled.size() / 4;
+    const std::size_t in_good = quarter / 2;
+    const std::size_t in_failed = quarter + quarter / 2;
+    const std::size_t beyond = 3 * quarter;
+    EXPECT_NE(filled[in_good], bare[in_good]);
+    EXPECT_NE(filled[in_failed], bare[in_failed]);
+    EXPECT_NE(filled[in_good], filled[in_failed]);
+    EXPECT_EQ(filled[beyond], bare[beyond]);
+
+    button.SetFill(0, 0, 0);
+    EXPECT_EQ(button.grab().toImage(), plain.grab().toImage());
   }
 }
 
