@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vostrel {
@@ -10,25 +11,25 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the pattern of digits, "?" and "*" covers the whole number: the
-// textbook table of which pattern prefix covers which number prefix.
+// textbook table of which pattern prefix covers which number prefix, a row
+// per pattern character.
 bool WildcardMatches(const std::string& pattern, std::string_view number) {
-  const std::size_t m = pattern.size();
   const std::size_t n = number.size();
-  std::vector<std::vector<bool>> covers(m + 1, std::vector<bool>(n + 1, false));
-  covers[0][0] = true;
-  for (std::size_t i = 1; i <= m; ++i) {
-    const char p = pattern[i - 1];
+  std::vector<char> covers(n + 1, false);  // by the empty pattern prefix
+  covers[0] = true;
+  for (const char p : pattern) {
+    std::vector<char> next(n + 1, false);
     for (std::size_t j = 0; j <= n; ++j) {
       if (p == '*') {
-        covers[i][j] = covers[i - 1][j] || (j > 0 && IsDigit(number[j - 1]) && covers[i][j - 1]);
+        next[j] = covers[j] || (j > 0 && IsDigit(number[j - 1]) && next[j - 1]);
       } else if (j > 0) {
         const char c = number[j - 1];
-        const bool one = p == '?' ? IsDigit(c) : p == c;
-        covers[i][j] = one && covers[i - 1][j - 1];
+        next[j] = (p == '?' ? IsDigit(c) : p == c) && covers[j - 1];
       }
     }
+    covers = std::move(next);
   }
-  return covers[m][n];
+  return covers[n];
 }
 
 // Tries every digit for letters[at..], each unlike the digits given before.
