@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace vostrel {
 namespace {
@@ -11,6 +12,12 @@ constexpr int kLetters = 10;  // A-J
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'A' && c <= 'J'; }
+
+int DifferentDigits(std::string_view digits) {
+  std::uint16_t seen = 0;
+  for (const char c : digits) seen |= static_cast<std::uint16_t>(1 << (c - '0'));
+  return std::popcount(seen);
+}
 
 }  // namespace
 
@@ -30,11 +37,14 @@ struct Shape::Bindings {
     return true;
   }
 
-  // The letters' digits in one value, four bits a letter.
-  std::uint64_t Key() const {
-    std::uint64_t key = 0;
-    for (const std::int8_t digit : digit_of)
-      key = key << 4 | static_cast<std::uint8_t>(digit & 0xf);
+  // The digits of the given letters (0xf for one without) and the taken
+  // digits in one value.
+  std::uint64_t Key(std::uint16_t letters) const {
+    std::uint64_t key = taken;
+    for (int letter = 0; letter < kLetters; ++letter) {
+      const bool wanted = (letters >> letter) & 1;
+      key = key << 4 | (wanted ? static_cast<std::uint8_t>(digit_of[letter] & 0xf) : 0xf);
+    }
     return key;
   }
 };
@@ -69,7 +79,19 @@ Shape::Shape(std::string_view characters) {
   };
   note_letters(head_);
   note_letters(tail_);
-  for (Piece& piece : middle_) note_letters(piece);
+  for (Piece& piece : middle_) {
+    note_letters(piece);
+    middle_branches_ = middle_branches_ || piece.binds_new_letters;
+  }
+  letter_count_ = std::popcount(seen);
+
+  std::uint16_t later = 0;
+  for (auto piece = middle_.rbegin(); piece != middle_.rend(); ++piece) {
+    for (std::size_t i = piece->begin; i < piece->begin + piece->length; ++i) {
+      if (IsLetter(pattern_[i])) later |= static_cast<std::uint16_t>(1 << (pattern_[i] - 'A'));
+    }
+    piece->letters_from_here = later;
+  }
 }
 
 bool Shape::Matches(std::string_view number) const {
@@ -77,31 +99,43 @@ bool Shape::Matches(std::string_view number) const {
   if (head_.length + tail_.length > number.size()) return false;
   Bindings bindings;
   const std::size_t tail_at = number.size() - tail_.length;
-  return Fits(head_, number, 0, bindings) && Fits(tail_, number, tail_at, bindings) &&
-         PlaceMiddle(number, 0, head_.length, tail_at, bindings);
+  if (!Fits(head_, number, 0, bindings) || !Fits(tail_, number, tail_at, bindings)) return false;
+  // Failures repeat only where the search branches and there is a later piece.
+  if (!middle_branches_ || middle_.size() < 2) {
+    return PlaceMiddle(number, 0, head_.length, tail_at, bindings, nullptr);
+  }
+  // Where it branches, a search could take long to find that the number has
+  // fewer different digits than the shape has letters.
+  if (letter_count_ > DifferentDigits(number)) return false;
+  Failures failures;
+  return PlaceMiddle(number, 0, head_.length, tail_at, bindings, &failures);
 }
 
 // For fixed bindings the leftmost place of a piece is the best one: it leaves
 // the most room to the pieces after it. Places further right matter only when
-// they bind the piece's new letters to other digits, and then only the
-// leftmost place of each such choice. So the search branches over the digits
-// the letters take, never over the places, and a shape without letters is
-// placed greedily.
+// they bind the piece's new letters to other digits. What the pieces after it
+// can do depends only on where they start, on the digits of their letters and
+// on the digits taken, so a failure is remembered by those and not tried
+// again from the same start or one further right. A shape without letters in
+// its middle pieces is placed greedily.
 bool Shape::PlaceMiddle(std::string_view number, std::size_t piece, std::size_t from,
-                        std::size_t end, const Bindings& bindings) const {
+                        std::size_t end, const Bindings& bindings, Failures* failures) const {
   if (piece == middle_.size()) return true;
   const Piece& current = middle_[piece];
-  std::vector<std::uint64_t> tried;  // the letters' digits already tried at their leftmost place
+  // The first piece is tried once a number, so only later ones are remembered.
+  const bool remember = failures != nullptr && piece > 0;
+  const std::uint64_t key = remember ? bindings.Key(current.letters_from_here) | piece << 50 : 0;
+  if (remember) {
+    const auto failed = failures->find(key);
+    if (failed != failures->end() && from >= failed->second) return false;
+  }
   for (std::size_t at = from; at + current.length <= end; ++at) {
     Bindings placed = bindings;
     if (!Fits(current, number, at, placed)) continue;
-    const std::size_t next = at + current.length;
-    if (!current.binds_new_letters) return PlaceMiddle(number, piece + 1, next, end, placed);
-    const std::uint64_t key = placed.Key();
-    if (std::find(tried.begin(), tried.end(), key) != tried.end()) continue;
-    if (PlaceMiddle(number, piece + 1, next, end, placed)) return true;
-    tried.push_back(key);
+    if (PlaceMiddle(number, piece + 1, at + current.length, end, placed, failures)) return true;
+    if (!current.binds_new_letters) break;
   }
+  if (remember) (*failures)[key] = from;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vostrel {
@@ -24,16 +25,21 @@ class Shape {
 
  private:
   // A run of the shape between two "*": where it starts in pattern_, its
-  // length, and whether it holds a letter that no piece placed before it holds.
+  // length, whether it holds a letter that no piece placed before it holds,
+  // and (middle pieces) the letters of this piece and the middle pieces after it.
   struct Piece {
     std::size_t begin = 0;
     std::size_t length = 0;
     bool binds_new_letters = false;
+    std::uint16_t letters_from_here = 0;
   };
   struct Bindings;
+  // Middle pieces and bindings known to fail: each with the leftmost start
+  // from which they failed, so from any start further right as well.
+  using Failures = std::unordered_map<std::uint64_t, std::size_t>;
 
   bool PlaceMiddle(std::string_view number, std::size_t piece, std::size_t from, std::size_t end,
-                   const Bindings& bindings) const;
+                   const Bindings& bindings, Failures* failures) const;
   bool Fits(const Piece& piece, std::string_view number, std::size_t at, Bindings& bindings) const;
 
   // The shape with letters in upper case and runs of "*" taken as one; a
@@ -44,6 +50,8 @@ class Shape {
   Piece head_;
   Piece tail_;
   std::vector<Piece> middle_;
+  int letter_count_ = 0;          // different letters in the shape
+  bool middle_branches_ = false;  // a middle piece binds letters: the search may branch
 };
 
 }  // namespace vostrel
