@@ -15,6 +15,7 @@ constexpr char kUsage[] =
     "  vostrel-scan --list-provinces\n"
     "  vostrel-scan --province P --list-cities\n"
     "  vostrel-scan --province P [--city C] [--pages A-B] [--format tsv|jsonl|csv]\n"
+    "               [--match SHAPES]\n"
     "  vostrel-scan --version\n"
     "\n"
     "Scans the number service for the numbers on offer in one province and city, as the\n"
@@ -33,6 +34,12 @@ constexpr char kUsage[] =
     "                       tsv: list TAB number|province|city (default);\n"
     "                       jsonl: {\"list\",\"number\",\"province\",\"city\",\"page\"};\n"
     "                       csv: RFC 4180, CR LF, header list,number,province,city\n"
+    "  --match SHAPES       print only the entries whose number has one of the shapes,\n"
+    "                       parted by spaces or commas: a digit is itself, ? any digit,\n"
+    "                       * any run of digits; a letter A-J is one digit, the same\n"
+    "                       wherever it recurs, another for each letter; a shape with *\n"
+    "                       covers the whole number, one without is found anywhere in it;\n"
+    "                       -SHAPE excludes (\"*AABB -*4*\": ends in AABB, holds no 4)\n"
     "  --service-host HOST  the number service's host name, IPv4 address or [IPv6]\n"
     "                       address; without it $VOSTREL_SERVICE_HOST, else service_host\n"
     "                       in [service] of $XDG_CONFIG_HOME/vostrel/vostrel.conf\n"
@@ -62,8 +69,8 @@ struct Given {
 };
 
 const std::vector<std::string_view>& ValueOptions() {
-  static const std::vector<std::string_view> names = {"--province", "--city",     "--pages",
-                                                      "--format",   "--endpoint", "--service-host"};
+  static const std::vector<std::string_view> names = {
+      "--province", "--city", "--pages", "--format", "--endpoint", "--service-host", "--match"};
   return names;
 }
 
@@ -181,6 +188,13 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
     line.format = OutputFormat::kCsv;
   } else if (!format.empty() && format != "tsv") {
     return Usage("unknown format \"" + format + "\": expected tsv, jsonl or csv");
+  }
+  if (const std::string shapes = value("--match"); !shapes.empty()) {
+    auto compiled = ShapeList::Compile(shapes);
+    if (const auto* refusal = std::get_if<ShapeRefusal>(&compiled)) {
+      return Usage("--match: " + DescribeShapeRefusal(*refusal));
+    }
+    line.match = std::get<ShapeList>(std::move(compiled));
   }
   return line;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/exit_codes.h"
 #include "scan/scan_worker.h"
+#include "shape/shape_list.h"
 #include "textutil/text.h"
 
 namespace vostrel {
@@ -27,6 +28,7 @@ struct CommandLine {
   OutputFormat format = OutputFormat::kTsv;
   std::string endpoint;      // empty: the endpoint at the service host
   std::string service_host;  // empty: not given on the command line
+  ShapeList match;           // the shapes of the numbers printed; every number by default
 };
 
 // The arguments after the program name.

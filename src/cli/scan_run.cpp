@@ -91,6 +91,7 @@ class RegionWalk {
 
   void Print(ResultList list, const Text& entry) {
     if (scan_running_.load() == 0) return;  // the rest of a page after a failed write
+    if (!line_.match.MatchesEntry(entry)) return;
     progress_.BeforeEntry();
     switch (line_.format) {
       case OutputFormat::kTsv:

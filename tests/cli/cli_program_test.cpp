@@ -544,6 +544,15 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
       {.args = {"--province", "all", "--list-cities"},
        .exit_code = 2,
        .message = "--list-cities takes one province"},
+      {.args = {"--province", "广东省", "--match", "*88x8"},
+       .exit_code = 2,
+       .message = "--match: position 4: \"x\" has no place in a shape"},
+      {.args = {"--province", "广东省", "--match", "8888, -"},
+       .exit_code = 2,
+       .message = "--match: position 7: \"-\" with no shape after it"},
+      {.args = {"--province", "广东省", "--list-cities", "--match", "*8"},
+       .exit_code = 2,
+       .message = "--list-cities does not take --match"},
       {.args = {"--province", "火星省", "--list-cities"},
        .exit_code = 4,
        .message = "unknown province",
@@ -759,7 +768,8 @@ TEST(CliHelpTest, PrintsTheUsageAndSucceeds) {
   EXPECT_EQ(run.exit_code, 0);
   for (const char* option :
        {"--province P [--city C] [--pages A-B] [--format tsv|jsonl|csv]", "--version", "--pages N",
-        "csv: RFC 4180", "ends the options", "all: every city", "all: every province"}) {
+        "csv: RFC 4180", "ends the options", "all: every city", "all: every province",
+        "[--match SHAPES]", "-SHAPE excludes"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(run.err, "");
@@ -907,6 +917,73 @@ TEST(CliCsvTest, WritesANameThatStartsAFormulaAfterAnApostrophe) {
   EXPECT_EQ(cities, (std::set<std::string>{"=1+2", "@SUM(A1)", "+1", "-2+3"}));
   EXPECT_EQ(csv.out, expected);
 }
+
+// The number of an output line in the format; empty for the CSV header.
+std::string NumberOf(const std::string& line, const std::string& format) {
+  if (format == "tsv") {
+    const auto tab = line.find('\t');
+    return line.substr(tab + 1, line.find('|') - tab - 1);
+  }
+  if (format == "jsonl") {
+    const std::string key = R"("number":")";
+    const auto at = line.find(key) + key.size();
+    return line.substr(at, line.find('"', at) - at);
+  }
+  if (line == "list,number,province,city\r") return "";
+  const auto comma = line.find(',');
+  return line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+}
+
+// A shape list and, worked out by hand, which numbers have its shapes.
+struct MatchCase {
+  const char* name;
+  const char* shapes;
+  bool (*has_shape)(const std::string& number);
+};
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
+class CliMatchTest : public ::testing::TestWithParam<MatchCase> {};
+
+// The output with --match is the output without it, less the lines whose
+// number lacks the shapes, in every format and every list.
+TEST_P(CliMatchTest, PrintsOnlyTheEntriesOfItsShapes) {
+  SimulatorProcess service;
+  for (const std::string format : {"tsv", "jsonl", "csv"}) {
+    std::vector<std::string> args = {"--province", "浙江省", "--city",   "宁波市",
+                                     "--pages",    "1-20",   "--format", format};
+    const Finished all = ScanAt(service, args);
+    args.insert(args.end(), {"--match", GetParam().shapes});
+    const Finished matched = ScanAt(service, args);
+    ASSERT_EQ(all.exit_code, 0) << all.err;
+    ASSERT_EQ(matched.exit_code, 0) << matched.err;
+
+    std::vector<std::string> expected;
+    int lucky_kept = 0;
+    for (const std::string& line : Lines(all.out)) {
+      const std::string number = NumberOf(line, format);
+      if (!number.empty() && !GetParam().has_shape(number)) continue;
+      expected.push_back(line);
+      lucky_kept += !number.empty() && line.find("pool") == std::string::npos;
+    }
+    EXPECT_EQ(Lines(matched.out), expected) << format;
+    // The shapes keep some entries of the pool and of the other lists, not all.
+    EXPECT_LT(expected.size(), Lines(all.out).size()) << format;
+    EXPECT_GT(lucky_kept, 0) << format;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CliMatchTest,
+    ::testing::Values(
+        MatchCase{"LastDigit", "*7", [](const std::string& n) { return n.ends_with('7'); }},
+        MatchCase{"AnEightButNoFour", " *8*, -*4* ",
+                  [](const std::string& n) {
+                    return n.find('8') != std::string::npos && n.find('4') == std::string::npos;
+                  }},
+        MatchCase{"LastTwoEqual", "*aa",
+                  [](const std::string& n) { return n[n.size() - 1] == n[n.size() - 2]; }}),
+    test::CaseName());
 
 // The service answers page queries alternately with and without an error:
 // the second page of every city fails, and the count spans all of them.
