@@ -6,6 +6,7 @@
 
 #include "config/service_host.h"
 #include "service/service.h"
+#include "web/url_text.h"
 
 namespace vostrel {
 namespace {
@@ -211,25 +212,6 @@ std::optional<int> ParsePage(std::string_view digits) {
   return page;
 }
 
-// A URL given in UTF-8, as the ASCII text it goes out as: each space,
-// control byte and byte of 0x7F or above as %XX. Kept as it is, a program
-// whose texts are code page 936 would read those bytes in that code page.
-Text EscapedUrl(std::string_view utf8) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  Text escaped;
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      escaped += '%';
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0x0F];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
 }  // namespace
 
 std::optional<PageRange> ParsePageRange(std::string_view text) {
@@ -268,7 +250,7 @@ std::variant<Text, Failure> ServiceUrl(const CommandLine& line) {
     if (auto* refusal = std::get_if<HostRefusal>(&endpoint)) return Usage(refusal->message);
     return std::get<Text>(std::move(endpoint));
   }
-  const Text url = EscapedUrl(line.endpoint);
+  const Text url = EscapeUtf8Url(line.endpoint);
   const auto authority = url.find("://");
   if (authority != std::string::npos && url.find('/', authority + 3) == std::string::npos) {
     return url + kServicePath;

@@ -46,10 +46,12 @@ Text Get(CURLU* url, CURLUPart part, unsigned int flags) {
 
 }  // namespace
 
-Text EscapeUrl(const Text& url) {
+Text EscapeUrl(const Text& url) { return EscapeUtf8Url(AnsiToUtf8(url)); }
+
+Text EscapeUtf8Url(std::string_view utf8) {
   constexpr char kHex[] = "0123456789ABCDEF";
   Text escaped;
-  for (const char c : AnsiToUtf8(url)) {
+  for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7F) {
       escaped += '%';

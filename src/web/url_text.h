@@ -3,14 +3,19 @@
 // that a URL is read here as the transfer reads it.
 #pragma once
 
+#include <string_view>
+
 #include "textutil/text.h"
 
 namespace vostrel {
 
 // The URL as a browser sends it: its code page 936 text in UTF-8, then each
-// space, control byte and byte of 0x80 or above as %XX. Everything else,
+// space, control byte (DEL too) and byte of 0x80 or above as %XX. Everything else,
 // existing escapes among it, stays.
 Text EscapeUrl(const Text& url);
+
+// The same for a URL already in UTF-8, such as one from the command line.
+Text EscapeUtf8Url(std::string_view utf8);
 
 // Shown in place of a URL that libcurl cannot read (no request goes to it).
 inline constexpr char kUnreadableUrl[] = "(a URL that cannot be read)";
