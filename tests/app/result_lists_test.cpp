@@ -107,12 +107,12 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST_F(ResultListsTest, MenuOffersCopyCopyAllAndExportInThisOrder) {
+TEST_F(ResultListsTest, MenuOffersCopyCopyAllExportAndFindInThisOrder) {
   Fill(ResultList::列表_全段ABC, {"10123456789|广东省|深圳市"});
   QMenu* menu = OpenMenu(ResultList::列表_全段ABC);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
-  ASSERT_EQ(actions.size(), 4);
+  ASSERT_EQ(actions.size(), 6);
   EXPECT_EQ(actions[0]->text(), Q("复制"));
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Q("Ctrl+C")));
   EXPECT_EQ(actions[1]->text(), Q("复制全部"));
@@ -120,6 +120,9 @@ TEST_F(ResultListsTest, MenuOffersCopyCopyAllAndExportInThisOrder) {
   EXPECT_TRUE(actions[2]->isSeparator());
   EXPECT_EQ(actions[3]->text(), Q("导出全部列表…"));
   EXPECT_EQ(actions[3]->shortcut(), QKeySequence(Q("Ctrl+S")));
+  EXPECT_TRUE(actions[4]->isSeparator());
+  EXPECT_EQ(actions[5]->text(), Q("查找号码…"));
+  EXPECT_EQ(actions[5]->shortcut(), QKeySequence(Q("Ctrl+F")));
   menu->close();
 }
 
