@@ -1,6 +1,7 @@
 #include "app/find_bar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -104,6 +105,7 @@ FindBar::FindBar(QWidget* window, const std::array<ShapeFilterModel*, 5>& lists)
 }
 
 void FindBar::Open() {
+  if (!isAncestorOf(QApplication::focusWidget())) focus_before_ = QApplication::focusWidget();
   show();
   raise();
   field_->setFocus(Qt::ShortcutFocusReason);
@@ -115,6 +117,7 @@ void FindBar::Close() {
   hide();
   counts_frame_.stop();
   for (ShapeFilterModel* list : lists_) list->SetShapes(ShapeList());
+  if (focus_before_) focus_before_->setFocus(Qt::OtherFocusReason);
 }
 
 void FindBar::Apply(const QString& text) {

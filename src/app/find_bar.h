@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 
@@ -45,6 +46,8 @@ class FindBar final : public QGroupBox {
   QLabel* counts_;
   QLabel* problem_;
   QTimer counts_frame_;  // entries arriving show in the counts at the lists' pace
+  // Where the focus was before the bar took it, and goes back to.
+  QPointer<QWidget> focus_before_;
 };
 
 }  // namespace vostrel

@@ -64,6 +64,8 @@ ResultListMenu::ResultListMenu(QWidget* window, const std::array<QAbstractItemVi
               if (first == 0) UpdateActions();
             });
     connect(view->model(), &QAbstractItemModel::modelReset, this, &ResultListMenu::UpdateActions);
+    connect(view->model(), &QAbstractItemModel::layoutChanged, this,
+            &ResultListMenu::UpdateActions);
   }
   UpdateActions();
 }

@@ -16,13 +16,21 @@ ShapeFilterModel::ShapeFilterModel(EntryListModel* entries, QObject* parent)
 }
 
 void ShapeFilterModel::SetShapes(const ShapeList& shapes) {
-  beginResetModel();
+  // A change of layout rather than a reset, so that the current and the
+  // selected entry stay so wherever they are still shown.
+  emit layoutAboutToBeChanged();
+  const QModelIndexList kept = persistentIndexList();
+  QModelIndexList entries;
+  for (const QModelIndex& index : kept) entries << mapToSource(index);
   shapes_ = shapes;
   // Kept only while filtering: at rest the list holds nothing of its own.
   std::vector<int> rows;
   if (Filtering()) AddMatchingRows(0, entries_->rowCount() - 1, rows);
   rows_ = std::move(rows);
-  endResetModel();
+  QModelIndexList moved;
+  for (const QModelIndex& entry : entries) moved << mapFromSource(entry);
+  changePersistentIndexList(kept, moved);
+  emit layoutChanged();
 }
 
 int ShapeFilterModel::EntryCount() const { return entries_->rowCount(); }
