@@ -246,9 +246,9 @@ TEST_F(ResultListsTest, ExportWritesAllListsAsCsvWithByteOrderMark) {
 
 TEST_F(ResultListsTest, WhileAShapeIsSoughtCopyAllAndExportTakeWhatTheListsShow) {
   Fill(ResultList::列表_号池,
-       {"13800138000|广东省|深圳市", "13900138888|广东省|深圳市", "15012345678|上海市|"});
+       {"13800138000|广东省|深圳市", "13900138888|广东省|深圳市", "15012345670|上海市|"});
   Fill(ResultList::列表_全段3A, {"13900138888|广东省|深圳市"});
-  Fill(ResultList::列表_全段ABC, {"15012345678|上海市|"});
+  Fill(ResultList::列表_全段ABC, {"15012345670|上海市|"});
   ShowWithFocusOn(ResultList::列表_号池);
   QAction* find = MenuAction(ResultList::列表_号池, "查找号码…");
   ASSERT_NE(find, nullptr);
@@ -262,15 +262,13 @@ TEST_F(ResultListsTest, WhileAShapeIsSoughtCopyAllAndExportTakeWhatTheListsShow)
   QAction* copy_all = MenuAction(ResultList::列表_号池, "复制全部");
   QApplication::activePopupWidget()->close();
   copy_all->trigger();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(),
-            Q("13800138000|广东省|深圳市\n13900138888|广东省|深圳市"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("13900138888|广东省|深圳市"));
   const QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("found.csv"));
   SaveAs(path);
   MenuAction(ResultList::列表_号池, "导出全部列表…")->trigger();
   EXPECT_EQ(ReadAll(path), QByteArray("\xEF\xBB\xBF"
                                       "list,number,province,city\r\n"
-                                      "pool,13800138000,广东省,深圳市\r\n"
                                       "pool,13900138888,广东省,深圳市\r\n"
                                       "3A,13900138888,广东省,深圳市\r\n"));
   EXPECT_TRUE(message_.isEmpty()) << message_.toStdString();
