@@ -99,7 +99,7 @@ FindBar::FindBar(QWidget* window, const std::array<ShapeFilterModel*, 5>& lists)
   connect(&counts_frame_, &QTimer::timeout, this, &FindBar::ShowCounts);
   for (ShapeFilterModel* list : lists_) {
     connect(list->sourceModel(), &QAbstractItemModel::rowsInserted, this, [this] {
-      if (isVisible() && !counts_frame_.isActive()) counts_frame_.start();
+      if (!isHidden() && !counts_frame_.isActive()) counts_frame_.start();
     });
   }
 }
@@ -121,7 +121,7 @@ void FindBar::Close() {
 }
 
 void FindBar::Apply(const QString& text) {
-  if (!isVisible()) return;
+  if (isHidden()) return;
   auto compiled = ShapeList::Compile(text.toUtf8().toStdString());
   if (const auto* refusal = std::get_if<ShapeRefusal>(&compiled)) {
     problem_->setText(ShapeRefusalText(*refusal));
