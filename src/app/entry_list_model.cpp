@@ -56,4 +56,14 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   return entry;
 }
 
+void EntryListModel::NumberPart(int row, std::string& number) const {
+  number.clear();
+  const std::size_t at = static_cast<std::size_t>(row);
+  const auto end = units_.begin() + ends_[at];
+  for (auto unit = units_.begin() + (at == 0 ? 0 : ends_[at - 1]); unit != end && *unit != u'|';
+       ++unit) {
+    number.push_back(*unit < 0x80 ? static_cast<char>(*unit) : '\x80');
+  }
+}
+
 }  // namespace vostrel

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <string>
 
 namespace vostrel {
 
@@ -22,6 +23,11 @@ class EntryListModel final : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  // The entry's part before its first "|" (the number), each UTF-16 unit
+  // outside ASCII as 0x80, into `number`: read in place, with no QString
+  // made, for asking a shape of many entries. `row` must be a row.
+  void NumberPart(int row, std::string& number) const;
 
  private:
   std::deque<char16_t> units_;

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app/close_up_combo_box.h"
+#include "app/find_bar.h"
 #include "app/result_list_accessible.h"
 #include "app/result_list_menu.h"
 #include "app/result_list_view.h"
@@ -33,8 +34,12 @@ MainWindow::MainWindow(std::size_t max_entries)
   scan_state_frame_.setInterval(FrameClock::kFrameMs);
   connect(&scan_state_frame_, &QTimer::timeout, this, &MainWindow::RefreshScanState);
   setFixedSize(kOuterSize);  // the frame is unknown until the window is shown
+  // Made after the notice board, which it covers while it is open.
+  auto* find_bar = new FindBar(
+      this, {lists_[0].shown, lists_[1].shown, lists_[2].shown, lists_[3].shown, lists_[4].shown});
   new ResultListMenu(
-      this, {lists_[0].view, lists_[1].view, lists_[2].view, lists_[3].view, lists_[4].view});
+      this, {lists_[0].view, lists_[1].view, lists_[2].view, lists_[3].view, lists_[4].view},
+      find_bar->OpenAction());
 
   // Queued: when a pick closes the list, the picked item becomes current only
   // after the close-up.

@@ -24,6 +24,7 @@ class CloseUpComboBox;
 class EntryListModel;
 class FrameClock;
 class ResultListView;
+class ShapeFilterModel;
 
 class MainWindow final : public QWidget, public WindowControls {
  public:
@@ -85,7 +86,8 @@ class MainWindow final : public QWidget, public WindowControls {
  private:
   struct ResultListControl {
     ResultListView* view = nullptr;
-    EntryListModel* model = nullptr;
+    EntryListModel* model = nullptr;    // every entry, as the control operations see them
+    ShapeFilterModel* shown = nullptr;  // the entries the view shows
   };
 
   void BuildResultLists();

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/result_list_view.h"
+#include "app/shape_filter_model.h"
 
 namespace vostrel {
 namespace {
@@ -133,13 +134,16 @@ int MainWindow::ListItemCount(ResultList list) {
 
 void MainWindow::SetListSelection(ResultList list, int index) {
   caller_.Run([&] {
+    // The index counts every entry; the view selects the shown entry at or
+    // before it, so that during a scan it follows the newest one shown.
     const ResultListControl& control = ListOf(list);
-    const int count = control.model->rowCount();
-    if (index <= -1 || count == 0) {
+    const int row =
+        control.shown->ShownRowAtOrBefore(std::min(index, control.model->rowCount() - 1));
+    if (row < 0) {
       control.view->selectionModel()->clear();
       return;
     }
-    const QModelIndex item = control.model->index(std::min(index, count - 1));
+    const QModelIndex item = control.shown->index(row, 0);
     control.view->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     control.view->scrollTo(item);
   });

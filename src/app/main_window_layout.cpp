@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/result_list_view.h"
+#include "app/shape_filter_model.h"
 #include "app/taller_item_delegate.h"
 #include "app/window_design.h"
 #include "scan/scan_control.h"
@@ -99,9 +100,10 @@ void MainWindow::BuildResultLists() {
     MakeItemsTaller(view);
     PaintBlackOnWhite(view);
     auto* model = new EntryListModel(view);
-    view->setModel(model);
+    auto* shown = new ShapeFilterModel(model, view);
+    view->setModel(shown);
     new EntryToolTip(view);
-    lists_[i] = {view, model};
+    lists_[i] = {view, model, shown};
   }
 }
 

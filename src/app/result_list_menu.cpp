@@ -35,8 +35,9 @@ QString AllEntries(const QAbstractItemModel& model) {
 
 }  // namespace
 
-ResultListMenu::ResultListMenu(QWidget* window, const std::array<QAbstractItemView*, 5>& views)
-    : QObject(window), window_(window) {
+ResultListMenu::ResultListMenu(QWidget* window, const std::array<QAbstractItemView*, 5>& views,
+                               QAction* find)
+    : QObject(window), window_(window), find_(find) {
   export_all_ = AddAction(this, "导出全部列表…", QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(export_all_, &QAction::triggered, this, &ResultListMenu::ExportAll);
   for (std::size_t i = 0; i < lists_.size(); ++i) {
@@ -63,6 +64,8 @@ ResultListMenu::ResultListMenu(QWidget* window, const std::array<QAbstractItemVi
               if (first == 0) UpdateActions();
             });
     connect(view->model(), &QAbstractItemModel::modelReset, this, &ResultListMenu::UpdateActions);
+    connect(view->model(), &QAbstractItemModel::layoutChanged, this,
+            &ResultListMenu::UpdateActions);
   }
   UpdateActions();
 }
@@ -85,6 +88,8 @@ void ResultListMenu::ShowMenu(const ListActions& list, const QPoint& at) const {
   menu->addAction(list.copy_all);
   menu->addSeparator();
   menu->addAction(export_all_);
+  menu->addSeparator();
+  menu->addAction(find_);
   menu->popup(list.view->viewport()->mapToGlobal(at));
 }
 

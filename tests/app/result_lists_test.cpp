@@ -107,12 +107,12 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST_F(ResultListsTest, MenuOffersCopyCopyAllAndExportInThisOrder) {
+TEST_F(ResultListsTest, MenuOffersCopyCopyAllExportAndFindInThisOrder) {
   Fill(ResultList::列表_全段ABC, {"10123456789|广东省|深圳市"});
   QMenu* menu = OpenMenu(ResultList::列表_全段ABC);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
-  ASSERT_EQ(actions.size(), 4);
+  ASSERT_EQ(actions.size(), 6);
   EXPECT_EQ(actions[0]->text(), Q("复制"));
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Q("Ctrl+C")));
   EXPECT_EQ(actions[1]->text(), Q("复制全部"));
@@ -120,6 +120,9 @@ TEST_F(ResultListsTest, MenuOffersCopyCopyAllAndExportInThisOrder) {
   EXPECT_TRUE(actions[2]->isSeparator());
   EXPECT_EQ(actions[3]->text(), Q("导出全部列表…"));
   EXPECT_EQ(actions[3]->shortcut(), QKeySequence(Q("Ctrl+S")));
+  EXPECT_TRUE(actions[4]->isSeparator());
+  EXPECT_EQ(actions[5]->text(), Q("查找号码…"));
+  EXPECT_EQ(actions[5]->shortcut(), QKeySequence(Q("Ctrl+F")));
   menu->close();
 }
 
@@ -239,6 +242,36 @@ TEST_F(ResultListsTest, ExportWritesAllListsAsCsvWithByteOrderMark) {
                   .match(QFileInfo(proposed_).fileName())
                   .hasMatch())
       << proposed_.toStdString();
+}
+
+TEST_F(ResultListsTest, WhileAShapeIsSoughtCopyAllAndExportTakeWhatTheListsShow) {
+  Fill(ResultList::列表_号池,
+       {"13800138000|广东省|深圳市", "13900138888|广东省|深圳市", "15012345670|上海市|"});
+  Fill(ResultList::列表_全段3A, {"13900138888|广东省|深圳市"});
+  Fill(ResultList::列表_全段ABC, {"15012345670|上海市|"});
+  ShowWithFocusOn(ResultList::列表_号池);
+  QAction* find = MenuAction(ResultList::列表_号池, "查找号码…");
+  ASSERT_NE(find, nullptr);
+  QApplication::activePopupWidget()->close();
+  find->trigger();
+  auto* field = Find<QLineEdit>("编辑_查找");
+  ASSERT_TRUE(field->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClicks(field, "*8");
+
+  QAction* copy_all = MenuAction(ResultList::列表_号池, "复制全部");
+  QApplication::activePopupWidget()->close();
+  copy_all->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("13900138888|广东省|深圳市"));
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("found.csv"));
+  SaveAs(path);
+  MenuAction(ResultList::列表_号池, "导出全部列表…")->trigger();
+  EXPECT_EQ(ReadAll(path), QByteArray("\xEF\xBB\xBF"
+                                      "list,number,province,city\r\n"
+                                      "pool,13900138888,广东省,深圳市\r\n"
+                                      "3A,13900138888,广东省,深圳市\r\n"));
+  EXPECT_TRUE(message_.isEmpty()) << message_.toStdString();
 }
 
 // City names that a spreadsheet program would run as formulas go into the

@@ -180,6 +180,19 @@ TEST_P(CliScanOutputTest, EqualsTheWindowsListsEntryForEntry) {
   EXPECT_EQ(PerList(printed), WindowLists(service.endpoint(), GetParam().region, pages));
 }
 
+// Shapes narrow the program's output as the window's find bar narrows its
+// lists, when typed before the scan.
+TEST(CliMatchWindowTest, EqualsTheWindowsNarrowedListsEntryForEntry) {
+  SimulatorProcess service;
+  const std::string shapes = "*AA* *ABAB -*4*";
+  const Finished run = ScanAt(
+      service, {"--province", "江苏省", "--city", "苏州市", "--pages", "1-8", "--match", shapes});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::array<std::vector<std::string>, 5> printed = PerList(ParseTsv(run.out));
+  ASSERT_GE(printed[0].size(), 5u);
+  EXPECT_EQ(printed, WindowLists(service.endpoint(), {"江苏省", "苏州市"}, {1, 8}, shapes));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Regions, CliScanOutputTest,
     ::testing::Values(

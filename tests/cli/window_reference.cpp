@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -66,8 +68,20 @@ std::vector<ListedEntry> AppendedEntries(const std::string& endpoint, const Regi
 }
 
 std::array<std::vector<std::string>, 5> WindowLists(const std::string& endpoint,
-                                                    const Region& region, PageRange pages) {
+                                                    const Region& region, PageRange pages,
+                                                    const std::string& shapes) {
   MainWindow window;
+  if (!shapes.empty()) {
+    // As Ctrl+F and typing do, before the scan: entries are narrowed as they come.
+    auto* find = window.findChild<QAction*>(QString::fromUtf8("动作_查找"));
+    auto* field = window.findChild<QLineEdit*>(QString::fromUtf8("编辑_查找"));
+    if (find == nullptr || field == nullptr) {
+      ADD_FAILURE() << "no find bar";
+    } else {
+      find->trigger();
+      field->setText(QString::fromStdString(shapes));
+    }
+  }
   // On the window thread the control operations run directly.
   ChooseRegion(window, endpoint, region);
   Signals flags;

@@ -30,8 +30,10 @@ std::vector<ListedEntry> AppendedEntries(const std::string& endpoint, const Regi
                                          PageRange pages);
 
 // What the five list boxes of a real MainWindow show after the same scan,
-// in the order of ResultList. Needs the test program's QApplication.
+// in the order of ResultList, with `shapes` typed into its find bar unless
+// empty. Needs the test program's QApplication.
 std::array<std::vector<std::string>, 5> WindowLists(const std::string& endpoint,
-                                                    const Region& region, PageRange pages);
+                                                    const Region& region, PageRange pages,
+                                                    const std::string& shapes = {});
 
 }  // namespace vostrel::test
