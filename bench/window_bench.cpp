@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -171,6 +172,7 @@ ListFigures MeasureList() {
 struct OutputFigures {
   double copy_all_ms = 0;
   double export_ms = 0;
+  double find_ms = 0;
 };
 
 template <typename Operation>
@@ -207,6 +209,14 @@ OutputFigures MeasureOutput() {
     if (action->text() == QString::fromUtf8("复制全部")) copy_all = action;
   }
   figures.copy_all_ms = MedianMilliseconds([&] { copy_all->trigger(); });
+
+  // The find bar narrowing the five lists, 100,000 entries in all, to a new
+  // shape at each keystroke: the two shapes take turns.
+  window->findChild<QAction*>(QString::fromUtf8("动作_查找"))->trigger();
+  auto* field = window->findChild<QLineEdit*>(QString::fromUtf8("编辑_查找"));
+  const QString shapes[] = {QStringLiteral("*AABB -*4*"), QStringLiteral("138* *8?8*")};
+  int turn = 0;
+  figures.find_ms = MedianMilliseconds([&] { field->setText(shapes[turn++ % 2]); });
   return figures;
 }
 
@@ -237,5 +247,6 @@ int main(int argc, char** argv) {
   std::printf("list_rss_bytes_per_entry: %.1f\n", list.rss_per_entry);
   std::printf("copy_all_ms_at_100k: %.1f\n", output.copy_all_ms);
   std::printf("export_ms_at_100k: %.1f\n", output.export_ms);
+  std::printf("find_ms_at_100k: %.1f\n", output.find_ms);
   return 0;
 }
