@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -76,8 +77,9 @@ int main(int argc, char** argv) {
   }
   std::fflush(stderr);
   dup2(kept, STDERR_FILENO);
-  printed.seek(0);
-  const QByteArray text = printed.readAll();
+  QFile written(printed.fileName());
+  if (!written.open(QIODevice::ReadOnly)) return 2;
+  const QByteArray text = written.readAll();
   if (!text.isEmpty()) {
     std::printf("printed on standard error:\n%s\n", text.constData());
     return 1;
