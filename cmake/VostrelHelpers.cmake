@@ -1,11 +1,13 @@
-# Every test runs without the developer's own service host setting and proxy:
-# the variables are cleared and the configuration folder is one that no test
-# writes (tests/support/test_environment.cpp for the unit tests).
+# Every test runs without the developer's own service host setting, proxy and
+# session bus: the variables are cleared (the bus is one where nothing
+# listens) and the configuration folder is one that no test writes
+# (tests/support/test_environment.cpp for the unit tests).
 set(VOSTREL_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/tests/no-config)
 set(VOSTREL_TEST_ENVIRONMENT
     "VOSTREL_SERVICE_HOST=unset:" "XDG_CONFIG_HOME=set:${VOSTREL_TEST_CONFIG_HOME}"
     "http_proxy=unset:" "HTTP_PROXY=unset:" "https_proxy=unset:" "HTTPS_PROXY=unset:"
-    "all_proxy=unset:" "ALL_PROXY=unset:" "no_proxy=unset:" "NO_PROXY=unset:")
+    "all_proxy=unset:" "ALL_PROXY=unset:" "no_proxy=unset:" "NO_PROXY=unset:"
+    "DBUS_SESSION_BUS_ADDRESS=set:unix:path=${VOSTREL_TEST_CONFIG_HOME}/no-session-bus")
 
 # add_unit_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <label>])
 # Builds one GoogleTest executable and registers its cases with CTest, each

@@ -21,6 +21,7 @@ test_packages=(
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick
+  dbus-daemon
   python3
   tinyproxy
   desktop-file-utils appstream dpkg-dev man-db

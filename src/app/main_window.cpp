@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include "app/close_up_combo_box.h"
+#include "app/desktop_progress.h"
+#include "app/done_notice.h"
 #include "app/find_bar.h"
 #include "app/result_list_accessible.h"
 #include "app/result_list_menu.h"
@@ -33,6 +35,8 @@ MainWindow::MainWindow(std::size_t max_entries)
   scan_state_frame_.setSingleShot(true);
   scan_state_frame_.setInterval(FrameClock::kFrameMs);
   connect(&scan_state_frame_, &QTimer::timeout, this, &MainWindow::RefreshScanState);
+  desktop_progress_ = new DesktopProgress(this);
+  done_notice_ = new DoneNotice(this);
   setFixedSize(kOuterSize);  // the frame is unknown until the window is shown
   // Made after the notice board, which it covers while it is open.
   auto* find_bar = new FindBar(

@@ -21,6 +21,8 @@ class QComboBox;
 namespace vostrel {
 
 class CloseUpComboBox;
+class DesktopProgress;
+class DoneNotice;
 class EntryListModel;
 class FrameClock;
 class ResultListView;
@@ -114,6 +116,9 @@ class MainWindow final : public QWidget, public WindowControls {
   const ResultListControl& ListOf(ResultList list) const;
   // On the window thread: shows the latest scan state.
   void RefreshScanState();
+  // The task bar's progress, and a call back when a scan ends while the
+  // user works elsewhere.
+  void TellDesktop(const ScanState& state, ScanPhase before);
   // Group box captions that name their list's count in a tooltip.
   void ShowCountsOnCaptions();
 
@@ -146,6 +151,8 @@ class MainWindow final : public QWidget, public WindowControls {
   ScanState shown_scan_state_;
   bool hint_given_ = false;
   QString service_name_;
+  DesktopProgress* desktop_progress_ = nullptr;
+  DoneNotice* done_notice_ = nullptr;
 };
 
 }  // namespace vostrel

@@ -9,8 +9,11 @@
 #include <QToolTip>
 
 #include "app/count_text.h"
+#include "app/desktop_progress.h"
+#include "app/done_notice.h"
 #include "app/entry_list_model.h"
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/result_list_view.h"
 #include "app/scan_state_words.h"
 
@@ -120,6 +123,31 @@ void MainWindow::RefreshScanState() {
     const QPoint beside = start_button_->mapToGlobal(QPoint(start_button_->width() + 4, 0));
     QToolTip::showText(beside, hint, start_button_, QRect(), kHintMs);
   }
+  TellDesktop(state, before.phase);
+}
+
+void MainWindow::TellDesktop(const ScanState& state, ScanPhase before) {
+  double progress = 0;
+  if (state.phase == ScanPhase::kDone) {
+    progress = 1;
+  } else if (state.phase != ScanPhase::kIdle && state.last_page > 0) {
+    progress = static_cast<double>(state.pages_done) / state.last_page;
+  }
+  desktop_progress_->Show(progress, state.phase != ScanPhase::kIdle);
+  if (state.phase != ScanPhase::kDone || before == ScanPhase::kDone || isActiveWindow()) return;
+
+  desktop_progress_->CallForAttention();
+  const Region region = CurrentRegion();
+  static const char* const kListNames[] = {"号池", "3A", "AABB", "ABC", "ABAB"};
+  QStringList counts;
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    counts << QString::fromUtf8("%1 %2 条")
+                  .arg(QString::fromUtf8(kListNames[i]), CountText(lists_[i].model->rowCount()));
+  }
+  done_notice_->Announce(QString::fromUtf8("已扫完 %1 页").arg(state.last_page),
+                         QStringLiteral("%1 %2\n%3")
+                             .arg(ToQString(region.names.province), ToQString(region.names.city),
+                                  counts.join(QString::fromUtf8(" · "))));
 }
 
 void MainWindow::ShowCityLookup(std::optional<int> status) {
