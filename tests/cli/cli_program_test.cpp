@@ -1047,9 +1047,9 @@ TEST(CliJobsTest, SweepPrintsWhatOneJobPrintsCityByCity) {
   std::remove(log_path.c_str());
 }
 
-// One signal: each of the three cities under way ends after its page and is
-// named with the page it reached; the last page asked for of each city is
-// that page.
+// One signal: each of the three cities under way ends after its page, long
+// before its last one, and is named with the page it reached; the last page
+// asked for of each city is that page.
 TEST(CliJobsTest, OneSignalStopsEveryCityAfterItsPageAndNamesEach) {
   const std::string log_path = ::testing::TempDir() + "cli_jobs_stop.log";
   std::remove(log_path.c_str());
@@ -1072,6 +1072,7 @@ TEST(CliJobsTest, OneSignalStopsEveryCityAfterItsPageAndNamesEach) {
   for (const sim::City& city : sim::Cities("600101")) {
     const auto logged = last_logged.find(Code(city));
     if (logged == last_logged.end()) continue;
+    EXPECT_LT(logged->second, 20) << city.name << " went on after the signal";
     const std::string named =
         " pages of 广东省 " + city.name + ", at page " + std::to_string(logged->second);
     EXPECT_NE(run.err.find(std::to_string(logged->second) + " of 20" + named), std::string::npos)
