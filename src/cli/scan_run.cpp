@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cli/entry_format.h"
+#include "cli/polite_wait.h"
 #include "cli/region_choice.h"
 #include "cli/scan_progress.h"
 #include "controls/memory_controls.h"
@@ -45,7 +46,10 @@ class RegionWalk {
           Print(list, entry, walker_->current_page());
         }) {
     FillProvinces(controls_);
-    if (line_.jobs == 1) walker_ = &progress_.AddWorker();
+    if (line_.jobs == 1) {
+      walker_ = &progress_.AddWorker();
+      polite_walker_.emplace(*walker_, Signals());
+    }
     for (int i = 0; line_.jobs > 1 && i < line_.jobs; ++i) {
       ScanProgress::Worker& worker = progress_.AddWorker();
       workers_.emplace_back([this, &worker] { Work(worker); });
@@ -109,7 +113,7 @@ class RegionWalk {
     }
     if (workers_.empty()) {
       walker_->RegionStarting(Current(Combo::组合_省) + ' ' + Current(Combo::组合_市));
-      ScanWorker(controls_, endpoint_, Signals(), line_.pages, walker_);
+      ScanWorker(controls_, endpoint_, Signals(), line_.pages, &*polite_walker_);
       return;
     }
     Hand(CityJob{Selected(Combo::组合_省).first, Selected(Combo::组合_省).second,
@@ -133,6 +137,7 @@ class RegionWalk {
     MemoryControls controls([this, &worker](ResultList list, const Text& entry) {
       Print(list, entry, worker.current_page());
     });
+    PoliteObserver polite(worker, Signals());
     for (;;) {
       CityJob job;
       {
@@ -151,7 +156,7 @@ class RegionWalk {
       controls.SetComboSelection(Combo::组合_市,
                                  controls.AddComboItem(Combo::组合_市, job.city, job.area_code));
       worker.RegionStarting(PlainUtf8(job.province) + ' ' + PlainUtf8(job.city));
-      ScanWorker(controls, endpoint_, Signals(), line_.pages, &worker);
+      ScanWorker(controls, endpoint_, Signals(), line_.pages, &polite);
       worker.RegionEnded();
     }
   }
@@ -208,6 +213,7 @@ class RegionWalk {
   std::atomic<std::int32_t> scan_running_{1};
   ScanProgress progress_;
   ScanProgress::Worker* walker_ = nullptr;
+  std::optional<PoliteObserver> polite_walker_;  // the walker's pages, with --jobs 1
   MemoryControls controls_;
   bool header_written_ = false;
   std::vector<Failure> skipped_;

@@ -3,6 +3,7 @@
 // lines, the stop signals and the errors with their exit codes.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
@@ -1099,6 +1100,86 @@ TEST(CliJobsTest, ASecondSignalAbandonsThePagesInFlight) {
   EXPECT_LT(steady_clock::now() - signalled, kStopBound);
   EXPECT_EQ(run.exit_code, 130) << run.err;
   EXPECT_NE(run.err.find("stopped by SIGINT"), std::string::npos) << run.err;
+}
+
+// The page queries of the simulator's log: page, the time logged (ms since
+// the epoch; taken as the reply goes out) and the fault it answered with.
+struct TimedPage {
+  int page = 0;
+  long long logged_ms = 0;
+  std::string fault;
+};
+
+std::vector<TimedPage> TimedPages(const std::string& log_path) {
+  const std::vector<LoggedQuery> queries = LoggedQueries(log_path);  // one a line
+  std::ifstream log(log_path);
+  std::vector<TimedPage> pages;
+  std::size_t i = 0;
+  for (std::string line; std::getline(log, line) && i < queries.size(); ++i) {
+    if (queries[i].page == 0) continue;
+    const QJsonObject logged = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    pages.push_back(
+        {queries[i].page,
+         QDateTime::fromString(logged["time"].toString(), Qt::ISODateWithMs).toMSecsSinceEpoch(),
+         logged["fault"].toString().toStdString()});
+  }
+  return pages;
+}
+
+// A page answered 429 (the simulator's first busy answer) with Retry-After,
+// in seconds or as a date, holds the next page back that long; the busy page
+// counts as failed and is not asked for again.
+TEST(CliPolitenessTest, TheNextPageWaitsAsRetryAfterAsks) {
+  // The log's time is taken once the reply is out, a little after the
+  // Retry-After was worked out.
+  constexpr long long kLogSlackMs = 100;
+  const struct {
+    const char* form;
+    std::vector<std::string> options;
+  } forms[] = {
+      {"seconds", {"--retry-after", "2"}},
+      {"date", {"--retry-after", "2", "--retry-date"}},
+  };
+  for (const auto& form : forms) {
+    const std::string log_path = ::testing::TempDir() + "cli_polite_" + form.form + ".log";
+    std::remove(log_path.c_str());
+    std::vector<std::string> options = {"--busy-rate", "0.5", "--log", log_path};
+    options.insert(options.end(), form.options.begin(), form.options.end());
+    SimulatorProcess service(options);
+    const Finished run =
+        ScanAt(service, {"--province", "广东省", "--city", "广州市", "--pages", "1-3"});
+    EXPECT_EQ(run.exit_code, 8) << form.form << ": " << run.err;
+    EXPECT_NE(run.err.find("1 of 3 pages failed"), std::string::npos) << run.err;
+
+    const std::vector<TimedPage> pages = TimedPages(log_path);
+    ASSERT_EQ(pages.size(), 3u) << form.form;
+    EXPECT_EQ(pages[0].page, 1);
+    EXPECT_EQ(pages[1].page, 2);
+    EXPECT_EQ(pages[2].page, 3);
+    EXPECT_EQ(pages[1].fault, "busy") << form.form;
+    EXPECT_GE(pages[2].logged_ms - pages[1].logged_ms, 2000 - kLogSlackMs) << form.form;
+    std::remove(log_path.c_str());
+  }
+}
+
+// A Retry-After far beyond the minute that a worker waits at most: a stop
+// during the wait ends it, and the program, at once.
+TEST(CliPolitenessTest, AStopEndsTheWaitAtOnce) {
+  const std::string log_path = ::testing::TempDir() + "cli_polite_stop.log";
+  std::remove(log_path.c_str());
+  SimulatorProcess service({"--busy-rate", "1", "--retry-after", "3600", "--log", log_path});
+  ChildProcess scan(VOSTREL_SCAN_BINARY, {"--endpoint", service.endpoint(), "--province", "广东省",
+                                          "--city", "广州市", "--pages", "1-5"});
+  ASSERT_TRUE(WaitFor([&] { return LoggedPages(log_path).size() == 1; }, seconds(60)));
+  std::this_thread::sleep_for(milliseconds(300));  // well into the wait
+  const auto signalled = steady_clock::now();
+  scan.Signal(SIGTERM);
+  const Finished run = scan.Finish(kStopWatchdog);
+  ASSERT_FALSE(run.timed_out) << "the wait went on after the signal";
+  EXPECT_LT(steady_clock::now() - signalled, kStopBound);
+  EXPECT_EQ(run.exit_code, 143) << run.err;
+  EXPECT_EQ(LoggedPages(log_path), std::vector<int>{1});
+  std::remove(log_path.c_str());
 }
 
 }  // namespace
