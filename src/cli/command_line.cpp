@@ -16,7 +16,7 @@ constexpr char kUsage[] =
     "  vostrel-scan --list-provinces\n"
     "  vostrel-scan --province P --list-cities\n"
     "  vostrel-scan --province P [--city C] [--pages A-B] [--format tsv|jsonl|csv]\n"
-    "               [--match SHAPES]\n"
+    "               [--match SHAPES] [--jobs N]\n"
     "  vostrel-scan --version\n"
     "\n"
     "Scans the number service for the numbers on offer in one province and city, as the\n"
@@ -41,6 +41,8 @@ constexpr char kUsage[] =
     "                       wherever it recurs, another for each letter; a shape with *\n"
     "                       covers the whole number, one without is found anywhere in it;\n"
     "                       -SHAPE excludes (\"*AABB -*4*\": ends in AABB, holds no 4)\n"
+    "  --jobs N             with --city all or --province all: scan up to N cities at\n"
+    "                       once, 1 to 8 (default 1, the gentlest on the service)\n"
     "  --service-host HOST  the number service's host name, IPv4 address or [IPv6]\n"
     "                       address; without it $VOSTREL_SERVICE_HOST, else service_host\n"
     "                       in [service] of $XDG_CONFIG_HOME/vostrel/vostrel.conf\n"
@@ -70,8 +72,9 @@ struct Given {
 };
 
 const std::vector<std::string_view>& ValueOptions() {
-  static const std::vector<std::string_view> names = {
-      "--province", "--city", "--pages", "--format", "--endpoint", "--service-host", "--match"};
+  static const std::vector<std::string_view> names = {"--province", "--city",     "--pages",
+                                                      "--format",   "--endpoint", "--service-host",
+                                                      "--match",    "--jobs"};
   return names;
 }
 
@@ -137,6 +140,8 @@ std::optional<Failure> CheckAllowed(const Given& given, const char* command,
   return std::nullopt;
 }
 
+std::optional<int> ParseJobs(std::string_view digits);
+
 std::variant<CommandLine, Failure> Build(const Given& given) {
   CommandLine line;
   const auto value = [&](const char* name) {
@@ -183,6 +188,14 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
     }
     line.pages = *range;
   }
+  if (const std::string jobs = value("--jobs"); !jobs.empty()) {
+    const std::optional<int> count = ParseJobs(jobs);
+    if (!count) return Usage("--jobs takes a number from 1 to " + std::to_string(kMaxJobs));
+    if (line.province != kEveryRegion && line.city != kEveryRegion) {
+      return Usage("--jobs takes a sweep: --city all or --province all");
+    }
+    line.jobs = *count;
+  }
   if (const std::string format = value("--format"); format == "jsonl") {
     line.format = OutputFormat::kJsonl;
   } else if (format == "csv") {
@@ -198,6 +211,16 @@ std::variant<CommandLine, Failure> Build(const Given& given) {
     line.match = std::get<ShapeList>(std::move(compiled));
   }
   return line;
+}
+
+// Decimal digits only, 1 to kMaxJobs.
+std::optional<int> ParseJobs(std::string_view digits) {
+  int jobs = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), jobs);
+  if (error != std::errc() || end != digits.data() + digits.size() || jobs < 1 || jobs > kMaxJobs) {
+    return std::nullopt;
+  }
+  return jobs;
 }
 
 // A page number: decimal digits only, within the window's page bounds.

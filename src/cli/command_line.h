@@ -29,7 +29,11 @@ struct CommandLine {
   std::string endpoint;      // empty: the endpoint at the service host
   std::string service_host;  // empty: not given on the command line
   ShapeList match;           // the shapes of the numbers printed; every number by default
+  int jobs = 1;              // cities scanned at once by a sweep
 };
+
+// The most cities that --jobs lets a sweep scan at once.
+inline constexpr int kMaxJobs = 8;
 
 // The arguments after the program name.
 std::variant<CommandLine, Failure> ParseCommandLine(const std::vector<std::string>& args);

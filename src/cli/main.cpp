@@ -87,12 +87,13 @@ int Scan(const CommandLine& line, const Text& endpoint) {
     return Fail({ExitCode::kOutputFailed, "cannot write to standard output; scan stopped"});
   }
   if (const int signal = stop.received(); signal != 0) {
-    std::string reached = "before the first page";
-    if (summary.reached_page > 0) {
-      reached = "after " + std::to_string(summary.reached_region_pages_done) + " of " +
-                std::to_string(line.pages.last - line.pages.first + 1) + " pages of " +
-                summary.reached_region + ", at page " + std::to_string(summary.reached_page);
+    std::string reached;
+    for (const RegionReached& region : summary.reached) {
+      reached += (reached.empty() ? "after " : "; after ") + std::to_string(region.pages_done) +
+                 " of " + std::to_string(line.pages.last - line.pages.first + 1) + " pages of " +
+                 region.region + ", at page " + std::to_string(region.page);
     }
+    if (reached.empty()) reached = "before the first page";
     return Stopped(signal,
                    reached + " (pages done in all: " + std::to_string(summary.pages_done) + ")");
   }

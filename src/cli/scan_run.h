@@ -1,6 +1,7 @@
 // One headless scan: each region chosen as in the window, then the window's
 // own page loop over the in-memory controls, every entry printed at once.
-// With "all" for the province or the city it walks every one of them in turn.
+// With "all" for the province or the city it walks every one of them in turn,
+// up to --jobs cities at once.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/scan_progress.h"
 #include "cli/stop_signals.h"
 #include "textutil/text.h"
 
@@ -20,11 +22,8 @@ struct ScanSummary {
   int pages_failed = 0;
   long long entries = 0;
   bool output_failed = false;  // the scan stopped because `out` took no more
-  // Where the last page done was: "province city" (UTF-8), the page, and how
-  // many pages of that region were done; empty and 0 before the first page.
-  std::string reached_region;
-  int reached_page = 0;
-  int reached_region_pages_done = 0;
+  // For each worker, where its last page done was; empty before the first.
+  std::vector<RegionReached> reached;
   // Provinces that a walk over all of them passed by, and why.
   std::vector<Failure> skipped;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "web/curl_handles.h"
+#include "web/quick_ack.h"
 #include "web/redirect_hop.h"
 #include "web/web_request.h"
 
@@ -101,6 +102,7 @@ RequestHeaders BuildHeaders(const Exchange& exchange) {
 // What arrives, and the watchdog that gives up on a stalled or aborted
 // exchange.
 struct Receiver {
+  const curl_socket_t* socket = nullptr;  // the connection's, once there is one
   Bytes body;
   TextArray header_lines;           // of the latest response only
   bool in_head = false;             // between a status line and the empty line after it
@@ -122,6 +124,12 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   return length;
 }
 
+// A server that holds a reply's body back until its head is acknowledged
+// (Nagle's algorithm on, head and body written apart) sends it at once.
+void AcknowledgeAtOnce(const Receiver& receiver) {
+  if (receiver.socket != nullptr) ArmQuickAck(*receiver.socket);
+}
+
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
   Receiver& receiver = *static_cast<Receiver*>(user);
   const std::size_t length = size * count;
@@ -136,6 +144,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   // ends a head; what comes after the body (a chunked reply's trailer) is
   // not among the response's header lines.
   if (CompareText(ToUpperCase(TextLeft(line, 5)), "HTTP/") == 0) {
+    AcknowledgeAtOnce(receiver);
     receiver.header_lines.clear();
     receiver.in_head = true;
     receiver.request_unanswered = false;
@@ -240,6 +249,13 @@ void SetTransport(CURL* curl, const Exchange& exchange) {
   if (exchange.method != HttpMethod::kHead) {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
   }
+}
+
+// Runs for every new connection; libcurl names the socket of a transfer
+// only once it has ended.
+int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
+  *static_cast<curl_socket_t*>(user) = socket;
+  return CURL_SOCKOPT_OK;
 }
 
 void SetReceiver(CURL* curl, Receiver& receiver) {
@@ -348,6 +364,7 @@ struct Hop {
 Hop RunHop(CurlHandles& handles, const Exchange& exchange, const Ending& ending) {
   CURL* curl = handles.easy.get();
   Receiver receiver;
+  receiver.socket = &handles.socket;
   receiver.abort = exchange.abort;
   if (exchange.timeout_ms.has_value()) {
     receiver.stall_limit = std::chrono::milliseconds(*exchange.timeout_ms);
@@ -358,6 +375,8 @@ Hop RunHop(CurlHandles& handles, const Exchange& exchange, const Ending& ending)
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.to_server.get());
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, headers.to_proxy.get());
   SetReceiver(curl, receiver);
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, OnSocketOpened);
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &handles.socket);
 
   Hop hop;
   const CURLcode outcome = Transfer(handles, ending);

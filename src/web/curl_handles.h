@@ -27,6 +27,8 @@ struct CurlHandles {
   std::unique_ptr<CURL, CurlEasyDeleter> easy;
   // The socket of the connection that the last exchange left open.
   curl_socket_t idle_socket = CURL_SOCKET_BAD;
+  // The socket of the connection opened last, kept or not.
+  curl_socket_t socket = CURL_SOCKET_BAD;
 };
 
 }  // namespace vostrel

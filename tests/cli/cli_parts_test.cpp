@@ -3,6 +3,7 @@
 // or code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/entry_format.h"
+#include "cli/polite_wait.h"
 #include "cli/region_choice.h"
 #include "config/service_host.h"
 #include "controls/memory_controls.h"
@@ -226,6 +228,34 @@ TEST(CliRegionChoiceTest, NamesTheEndpointWithoutItsCredentials) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, ExitCode::kUnreachable);
   EXPECT_EQ(failure->message, "cannot reach the number service at http://" + address + "/list#top");
+}
+
+// Only a busy service's 429 or 503 holds the next page back, a minute at most.
+TEST(CliRetryWaitTest, WaitsAsABusyServiceAsksUpToAMinute) {
+  using std::chrono::milliseconds;
+  // Thu, 01 Jan 2026 12:10:00 GMT
+  const std::chrono::system_clock::time_point noon{std::chrono::seconds(1767269400)};
+  const struct {
+    int status;
+    const char* headers;
+    milliseconds wait;
+  } cases[] = {
+      {429, "Retry-After: 3", milliseconds(3000)},
+      {503, "Retry-After: Thu, 01 Jan 2026 12:10:10 GMT", milliseconds(10000)},
+      {429, "Retry-After: 60", milliseconds(60000)},
+      {429, "Retry-After: 61", milliseconds(60000)},
+      {503, "Retry-After: Thu, 01 Jan 2026 12:13:00 GMT", milliseconds(60000)},
+      {503, "Retry-After: 99999999999999999999", milliseconds(60000)},
+      {503, "Retry-After: later", milliseconds(0)},
+      {429, "Content-Length: 0", milliseconds(0)},
+      {500, "Retry-After: 3", milliseconds(0)},
+      {200, "Retry-After: 3", milliseconds(0)},
+      {301, "Retry-After: 3", milliseconds(0)},
+      {0, "", milliseconds(0)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RetryWait(c.status, c.headers, noon), c.wait) << c.status << ' ' << c.headers;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // lines, the stop signals and the errors with their exit codes.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
@@ -566,6 +567,21 @@ TEST(CliErrorsTest, HaveTheirOwnExitCodesAndMessages) {
       {.args = {"--province", "广东省", "--list-cities", "--match", "*8"},
        .exit_code = 2,
        .message = "--list-cities does not take --match"},
+      {.args = {"--province", "广东省", "--jobs", "2"},
+       .exit_code = 2,
+       .message = "--jobs takes a sweep: --city all or --province all"},
+      {.args = {"--province", "广东省", "--city", "广州市", "--jobs", "1"},
+       .exit_code = 2,
+       .message = "--jobs takes a sweep"},
+      {.args = {"--province", "广东省", "--city", "all", "--jobs", "0"},
+       .exit_code = 2,
+       .message = "--jobs takes a number from 1 to 8"},
+      {.args = {"--province", "all", "--jobs", "9"},
+       .exit_code = 2,
+       .message = "--jobs takes a number from 1 to 8"},
+      {.args = {"--province", "all", "--jobs", "2x"},
+       .exit_code = 2,
+       .message = "--jobs takes a number from 1 to 8"},
       {.args = {"--province", "火星省", "--list-cities"},
        .exit_code = 4,
        .message = "unknown province",
@@ -1072,6 +1088,188 @@ TEST(CliEveryProvinceTest, SkipsProvincesWithoutCities) {
   EXPECT_NE(lines.front().find("skipped: the number service at "), std::string::npos);
   EXPECT_NE(lines.front().find("listed no cities for 广东省 (HTTP status 200)"), std::string::npos);
   EXPECT_NE(lines.back().find("listed no cities for 黑龙江省"), std::string::npos);
+}
+
+// The entries of each city in the order printed.
+std::map<std::string, std::vector<JsonEntry>> ByCity(const std::vector<JsonEntry>& entries) {
+  std::map<std::string, std::vector<JsonEntry>> cities;
+  for (const JsonEntry& entry : entries) {
+    cities[entry.entry.text.substr(entry.entry.text.rfind('|') + 1)].push_back(entry);
+  }
+  return cities;
+}
+
+// Three cities at once print what one at a time prints: every line whole,
+// each city's entries in the same order, its pages asked for in order.
+TEST(CliJobsTest, SweepPrintsWhatOneJobPrintsCityByCity) {
+  const std::string log_path = ::testing::TempDir() + "cli_jobs_sweep.log";
+  std::remove(log_path.c_str());
+  SimulatorProcess service({"--latency-ms", "20", "--log", log_path});
+  const std::vector<std::string> sweep = {"--province", "广东省", "--city",   "all",
+                                          "--pages",    "1-4",    "--format", "jsonl"};
+  std::vector<std::string> three_jobs = sweep;
+  three_jobs.insert(three_jobs.end(), {"--jobs", "3"});
+  const Finished parallel = ScanAt(service, three_jobs);
+  ASSERT_EQ(parallel.exit_code, 0) << parallel.err;
+  std::map<std::string, std::vector<int>> logged_pages;  // by area code
+  for (const LoggedQuery& query : LoggedQueries(log_path)) {
+    if (query.page > 0) logged_pages[query.area].push_back(query.page);
+  }
+  const Finished serial = ScanAt(service, sweep);
+  ASSERT_EQ(serial.exit_code, 0) << serial.err;
+
+  const auto parallel_cities = ByCity(ParseJsonLines(parallel.out));
+  const auto serial_cities = ByCity(ParseJsonLines(serial.out));
+  ASSERT_EQ(parallel_cities.size(), sim::Cities("600101").size());
+  ASSERT_EQ(parallel_cities.size(), serial_cities.size());
+  for (const auto& [city, entries] : serial_cities) {
+    const auto found = parallel_cities.find(city);
+    ASSERT_NE(found, parallel_cities.end()) << city;
+    ASSERT_EQ(found->second.size(), entries.size()) << city;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(found->second[i].entry, entries[i].entry) << city << " entry " << i;
+      EXPECT_EQ(found->second[i].page, entries[i].page) << city << " entry " << i;
+    }
+  }
+  ASSERT_EQ(logged_pages.size(), sim::Cities("600101").size());
+  for (const auto& [area, pages] : logged_pages) {
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4})) << area;
+  }
+  std::remove(log_path.c_str());
+}
+
+// One signal: each of the three cities under way ends after its page, long
+// before its last one, and is named with the page it reached; the last page
+// asked for of each city is that page.
+TEST(CliJobsTest, OneSignalStopsEveryCityAfterItsPageAndNamesEach) {
+  const std::string log_path = ::testing::TempDir() + "cli_jobs_stop.log";
+  std::remove(log_path.c_str());
+  SimulatorProcess service({"--latency-ms", "300", "--log", log_path});
+  ChildProcess scan(VOSTREL_SCAN_BINARY,
+                    {"--endpoint", service.endpoint(), "--province", "广东省", "--city", "all",
+                     "--pages", "1-20", "--jobs", "3", "--format", "jsonl"});
+  ASSERT_TRUE(scan.ReadLine(seconds(60)).has_value()) << "no entry";
+  std::this_thread::sleep_for(milliseconds(700));  // every worker is on a page by now
+  scan.Signal(SIGTERM);
+  const Finished run = scan.Finish(seconds(60));
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 143) << run.err;
+
+  std::map<std::string, int> last_logged;  // by area code
+  for (const LoggedQuery& query : LoggedQueries(log_path)) {
+    if (query.page > 0) last_logged[query.area] = query.page;
+  }
+  ASSERT_EQ(last_logged.size(), 3u) << run.err;
+  for (const sim::City& city : sim::Cities("600101")) {
+    const auto logged = last_logged.find(Code(city));
+    if (logged == last_logged.end()) continue;
+    EXPECT_LT(logged->second, 20) << city.name << " went on after the signal";
+    const std::string named =
+        " pages of 广东省 " + city.name + ", at page " + std::to_string(logged->second);
+    EXPECT_NE(run.err.find(std::to_string(logged->second) + " of 20" + named), std::string::npos)
+        << run.err;
+  }
+  std::remove(log_path.c_str());
+}
+
+// A second signal abandons the pages in flight, however slowly they come.
+TEST(CliJobsTest, ASecondSignalAbandonsThePagesInFlight) {
+  SimulatorProcess service({"--drip"});
+  ChildProcess scan(VOSTREL_SCAN_BINARY,
+                    {"--endpoint", service.endpoint(), "--province", "广东省", "--city", "all",
+                     "--pages", "1-3", "--jobs", "3"},
+                    {.stdout_file = "", .stderr_terminal = true});
+  ASSERT_TRUE(scan.WaitForError(" | ", seconds(60))) << "no two cities under way";
+  scan.Signal(SIGINT);
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_FALSE(scan.Exited()) << "the first signal did not let the pages go on";
+  const auto signalled = steady_clock::now();
+  scan.Signal(SIGINT);
+  const Finished run = scan.Finish(kStopWatchdog);
+  ASSERT_FALSE(run.timed_out) << "the pages went on after the second signal";
+  EXPECT_LT(steady_clock::now() - signalled, kStopBound);
+  EXPECT_EQ(run.exit_code, 130) << run.err;
+  EXPECT_NE(run.err.find("stopped by SIGINT"), std::string::npos) << run.err;
+}
+
+// The page queries of the simulator's log: page, the time logged (ms since
+// the epoch; taken as the reply goes out) and the fault it answered with.
+struct TimedPage {
+  int page = 0;
+  long long logged_ms = 0;
+  std::string fault;
+};
+
+std::vector<TimedPage> TimedPages(const std::string& log_path) {
+  const std::vector<LoggedQuery> queries = LoggedQueries(log_path);  // one a line
+  std::ifstream log(log_path);
+  std::vector<TimedPage> pages;
+  std::size_t i = 0;
+  for (std::string line; std::getline(log, line) && i < queries.size(); ++i) {
+    if (queries[i].page == 0) continue;
+    const QJsonObject logged = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    pages.push_back(
+        {queries[i].page,
+         QDateTime::fromString(logged["time"].toString(), Qt::ISODateWithMs).toMSecsSinceEpoch(),
+         logged["fault"].toString().toStdString()});
+  }
+  return pages;
+}
+
+// A page answered 429 (the simulator's first busy answer) with Retry-After,
+// in seconds or as a date, holds the next page back that long; the busy page
+// counts as failed and is not asked for again.
+TEST(CliPolitenessTest, TheNextPageWaitsAsRetryAfterAsks) {
+  // The log's time is taken once the reply is out, a little after the
+  // Retry-After was worked out.
+  constexpr long long kLogSlackMs = 100;
+  const struct {
+    const char* form;
+    std::vector<std::string> options;
+  } forms[] = {
+      {"seconds", {"--retry-after", "2"}},
+      {"date", {"--retry-after", "2", "--retry-date"}},
+  };
+  for (const auto& form : forms) {
+    const std::string log_path = ::testing::TempDir() + "cli_polite_" + form.form + ".log";
+    std::remove(log_path.c_str());
+    std::vector<std::string> options = {"--busy-rate", "0.5", "--log", log_path};
+    options.insert(options.end(), form.options.begin(), form.options.end());
+    SimulatorProcess service(options);
+    const Finished run =
+        ScanAt(service, {"--province", "广东省", "--city", "广州市", "--pages", "1-3"});
+    EXPECT_EQ(run.exit_code, 8) << form.form << ": " << run.err;
+    EXPECT_NE(run.err.find("1 of 3 pages failed"), std::string::npos) << run.err;
+
+    const std::vector<TimedPage> pages = TimedPages(log_path);
+    ASSERT_EQ(pages.size(), 3u) << form.form;
+    EXPECT_EQ(pages[0].page, 1);
+    EXPECT_EQ(pages[1].page, 2);
+    EXPECT_EQ(pages[2].page, 3);
+    EXPECT_EQ(pages[1].fault, "busy") << form.form;
+    EXPECT_GE(pages[2].logged_ms - pages[1].logged_ms, 2000 - kLogSlackMs) << form.form;
+    std::remove(log_path.c_str());
+  }
+}
+
+// A Retry-After far beyond the minute that a worker waits at most: a stop
+// during the wait ends it, and the program, at once.
+TEST(CliPolitenessTest, AStopEndsTheWaitAtOnce) {
+  const std::string log_path = ::testing::TempDir() + "cli_polite_stop.log";
+  std::remove(log_path.c_str());
+  SimulatorProcess service({"--busy-rate", "1", "--retry-after", "3600", "--log", log_path});
+  ChildProcess scan(VOSTREL_SCAN_BINARY, {"--endpoint", service.endpoint(), "--province", "广东省",
+                                          "--city", "广州市", "--pages", "1-5"});
+  ASSERT_TRUE(WaitFor([&] { return LoggedPages(log_path).size() == 1; }, seconds(60)));
+  std::this_thread::sleep_for(milliseconds(300));  // well into the wait
+  const auto signalled = steady_clock::now();
+  scan.Signal(SIGTERM);
+  const Finished run = scan.Finish(kStopWatchdog);
+  ASSERT_FALSE(run.timed_out) << "the wait went on after the signal";
+  EXPECT_LT(steady_clock::now() - signalled, kStopBound);
+  EXPECT_EQ(run.exit_code, 143) << run.err;
+  EXPECT_EQ(LoggedPages(log_path), std::vector<int>{1});
+  std::remove(log_path.c_str());
 }
 
 }  // namespace

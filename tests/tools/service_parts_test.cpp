@@ -1,9 +1,12 @@
 // The simulator's parts that need no socket: request fields, options, log lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "number-service/ready_line.h"
 #include "number-service/request_fields.h"
 #include "number-service/request_log.h"
+#include "number-service/service_answers.h"
 #include "number-service/service_options.h"
 #include "request_bodies.h"
 
@@ -72,11 +75,31 @@ TEST(RequestFields, PageNumberTakesPlain32BitIntegersOnly) {
 
 TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   std::string error;
-  const auto options = ParseServiceOptions(
-      {"--port", "0", "--log=/tmp/x.log", "--latency-ms", "250", "--fail-rate", "0.25",
-       "--drop-rate=1", "--rtt-ms=20", "--keepalive-max", "3", "--idle-close-ms", "5", "--drip",
-       "--digit-run", "1048576", "--nul-bytes", "--no-cities", "--drip-cities"},
-      error);
+  const auto options = ParseServiceOptions({"--port",
+                                            "0",
+                                            "--log=/tmp/x.log",
+                                            "--latency-ms",
+                                            "250",
+                                            "--fail-rate",
+                                            "0.25",
+                                            "--drop-rate=1",
+                                            "--rtt-ms=20",
+                                            "--keepalive-max",
+                                            "3",
+                                            "--idle-close-ms",
+                                            "5",
+                                            "--drip",
+                                            "--digit-run",
+                                            "1048576",
+                                            "--nul-bytes",
+                                            "--no-cities",
+                                            "--drip-cities",
+                                            "--split-writes",
+                                            "--busy-rate",
+                                            "0.5",
+                                            "--retry-after=7",
+                                            "--retry-date"},
+                                           error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->port, 0);
   EXPECT_EQ(options->log_path, "/tmp/x.log");
@@ -91,6 +114,10 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(options->cities, CityAnswer::none);
   EXPECT_TRUE(options->drip_cities);
   EXPECT_EQ(options->digit_run, std::size_t{1} << 20);
+  EXPECT_TRUE(options->split_writes);
+  EXPECT_DOUBLE_EQ(options->busy_rate, 0.5);
+  EXPECT_EQ(options->retry_after_s, 7);
+  EXPECT_TRUE(options->retry_after_date);
 
   const auto defaults = ParseServiceOptions({}, error);
   ASSERT_TRUE(defaults.has_value());
@@ -99,6 +126,27 @@ TEST(ServiceOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(defaults->cities, CityAnswer::inventory);
   EXPECT_FALSE(defaults->keepalive_max.has_value() || defaults->rtt_ms > 0 ||
                defaults->digit_run.has_value() || defaults->fail_rate > 0 || defaults->drip_cities);
+}
+
+// Seconds as they are; a date rounded up to the whole second, in IMF-fixdate.
+TEST(RetryAfterValue, IsSecondsOrTheDateThatManySecondsAhead) {
+  using std::chrono::milliseconds;
+  const std::chrono::system_clock::time_point noon{std::chrono::seconds(1767269400)};
+  const struct {
+    int seconds;
+    bool as_date;
+    std::chrono::system_clock::time_point now;
+    const char* expected;
+  } cases[] = {
+      {3, false, noon, "3"},
+      {0, true, noon, "Thu, 01 Jan 2026 12:10:00 GMT"},
+      {5, true, noon, "Thu, 01 Jan 2026 12:10:05 GMT"},
+      {5, true, noon + milliseconds(1), "Thu, 01 Jan 2026 12:10:06 GMT"},
+      {120, true, noon + milliseconds(999), "Thu, 01 Jan 2026 12:12:01 GMT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RetryAfter(c.seconds, c.as_date, c.now), c.expected) << c.seconds;
+  }
 }
 
 TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
@@ -110,6 +158,9 @@ TEST(ServiceOptions, RejectsUnknownOptionsAndBadValues) {
       {"--port", "80x"},
       {"--fail-rate", "2"},
       {"--drop-rate", "nan"},
+      {"--busy-rate", "1.5"},
+      {"--retry-after", "-1"},
+      {"--retry-date=1"},
       {"--digit-run", "0"},
       {"--latency-ms", "-5"},
       {"--stall=1"},

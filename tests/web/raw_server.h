@@ -82,6 +82,8 @@ class RawConnection {
   const std::string& request() const { return request_; }
   // How many requests this connection carried before this one.
   int requests_before() const { return requests_before_; }
+  // The server's end of the connection, for tests that ask its kernel state.
+  int socket() const { return socket_; }
   // False once the peer has gone.
   bool Send(std::string_view bytes);
   void WaitForShutdown(std::chrono::milliseconds limit) { server_.WaitForShutdown(limit); }

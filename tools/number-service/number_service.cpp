@@ -42,11 +42,14 @@ class Listener : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override {
-    // A reply goes out in a few writes (head, body); held back until the
+    // A reply goes out in two writes (head, body); held back until the
     // client acknowledges the first, a kept connection would wait for the
-    // client's delayed acknowledgement on every reply.
-    int no_delay = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+    // client's delayed acknowledgement on every reply. --split-writes wants
+    // just that.
+    if (!options_.split_writes) {
+      int no_delay = 1;
+      setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+    }
     Connection connection(sock, ++connections_, stop_);
     current_connection = &connection;
     bool ok = true;

@@ -1,6 +1,7 @@
 #include "service_answers.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "fault_replies.h"
 #include "inventory.h"
@@ -61,6 +62,12 @@ void ServiceAnswers::AnswerPage(const RequestFields& fields, httplib::Response& 
   if (Hits(options_.drop_rate, n)) {
     connection.NoteFault("drop");
     connection.Silence();
+  } else if (Hits(options_.busy_rate, n)) {
+    connection.NoteFault("busy");
+    response.status = (++busy_ % 2 == 1) ? 429 : 503;
+    response.set_header("Retry-After", RetryAfter(options_.retry_after_s, options_.retry_after_date,
+                                                  std::chrono::system_clock::now()));
+    ErrorReply(response, response.status, "busy");
   } else if (Hits(options_.fail_rate, n)) {
     connection.NoteFault("fail");
     response.status = (++failures_ % 2 == 1) ? 500 : 503;
@@ -68,6 +75,19 @@ void ServiceAnswers::AnswerPage(const RequestFields& fields, httplib::Response& 
   } else {
     DeliverPage(std::move(body), options_, response, connection);
   }
+}
+
+std::string RetryAfter(int seconds, bool as_date, std::chrono::system_clock::time_point now) {
+  if (!as_date) return std::to_string(seconds);
+  // Rounded up: a client that waits until the date waits `seconds` at least.
+  const auto due = std::chrono::ceil<std::chrono::seconds>(now) + std::chrono::seconds(seconds);
+  const std::time_t when =
+      std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(due));
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return text;
 }
 
 bool ServiceAnswers::Hits(double rate, std::uint64_t n) {

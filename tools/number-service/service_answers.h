@@ -4,7 +4,9 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "connection.h"
@@ -19,6 +21,10 @@ inline constexpr char kJsonType[] = "application/json;charset=UTF-8";
 
 // A small JSON error body with the given status.
 void ErrorReply(httplib::Response& response, int status, std::string_view message);
+
+// The value of a Retry-After header asking for `seconds`: the number, or the
+// HTTP date (IMF-fixdate) that many seconds after `now`, rounded up.
+std::string RetryAfter(int seconds, bool as_date, std::chrono::system_clock::time_point now);
 
 class ServiceAnswers {
  public:
@@ -36,6 +42,7 @@ class ServiceAnswers {
   const ServiceOptions& options_;
   std::atomic<std::uint64_t> page_queries_{0};
   std::atomic<std::uint64_t> failures_{0};
+  std::atomic<std::uint64_t> busy_{0};
 };
 
 }  // namespace vostrel::sim

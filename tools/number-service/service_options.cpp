@@ -61,6 +61,12 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
                          const std::string& v) { return ParseNumber(v, o.fail_rate, 0.0, 1.0); }},
       {"--drop-rate", [](ServiceOptions& o,
                          const std::string& v) { return ParseNumber(v, o.drop_rate, 0.0, 1.0); }},
+      {"--busy-rate", [](ServiceOptions& o,
+                         const std::string& v) { return ParseNumber(v, o.busy_rate, 0.0, 1.0); }},
+      {"--retry-after",
+       [](ServiceOptions& o, const std::string& v) {
+         return ParseNumber(v, o.retry_after_s, 0, 24 * 3600);
+       }},
       {"--digit-run",
        [](ServiceOptions& o, const std::string& v) {
          std::size_t n = 0;
@@ -105,6 +111,8 @@ const std::map<std::string, Flag>& FlagOptions() {
       {"--formula-city-names", Picks(&ServiceOptions::cities, C::formulas, kCityFlags)},
       {"--no-cities", Picks(&ServiceOptions::cities, C::none, kCityFlags)},
       {"--drip-cities", {[](ServiceOptions& o) { return o.drip_cities = true; }}},
+      {"--split-writes", {[](ServiceOptions& o) { return o.split_writes = true; }}},
+      {"--retry-date", {[](ServiceOptions& o) { return o.retry_after_date = true; }}},
   };
   return flags;
 }
@@ -155,8 +163,14 @@ const char* ServiceUsage() {
          "  --idle-close-ms N   close a connection idle for N ms (default 5000)\n"
          "  --fail-rate R       answer this fraction of page queries with 500/503\n"
          "  --drop-rate R       close this fraction of page queries without a reply\n"
+         "  --busy-rate R       answer this fraction of page queries with 429/503 and\n"
+         "                      Retry-After\n"
+         "  --retry-after S     what Retry-After asks for: S seconds (default 1)\n"
+         "  --retry-date        Retry-After as the HTTP date S seconds ahead\n"
          "  --digit-run N       page queries: add one run of N digits\n"
          "  --nul-bytes         page queries: NUL bytes between the numbers\n"
+         "  --split-writes      every reply: head and body in two writes, Nagle's\n"
+         "                      algorithm on (the body waits for the head's ACK)\n"
          " one page delivery at most:\n"
          "  --stall             page queries: send status and headers, then nothing\n"
          "  --drip              page queries: send the body one byte per second\n"

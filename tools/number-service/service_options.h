@@ -45,11 +45,19 @@ struct ServiceOptions {
   // Page-query faults; rates are fractions of the page queries, counted in order.
   double fail_rate = 0;  // error status with a body that still holds the numbers
   double drop_rate = 0;  // connection closed without a reply
+  // 429 and 503 in turn, each with Retry-After: this many seconds, or the
+  // HTTP date that many seconds ahead (rounded up to a whole second).
+  double busy_rate = 0;
+  int retry_after_s = 1;
+  bool retry_after_date = false;
   PageDelivery delivery = PageDelivery::whole;
   std::optional<std::size_t> digit_run;  // one extra run of this many digits
   bool nul_bytes = false;
   CityAnswer cities = CityAnswer::inventory;
   bool drip_cities = false;  // the city answer's body one byte per second
+  // Nagle's algorithm left on, as simple servers leave it: a reply's body,
+  // written after its head, waits for the client's acknowledgement of the head.
+  bool split_writes = false;
 };
 
 // The options of argv[1..], each "--name value" or "--name=value". On a bad
