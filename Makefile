@@ -41,16 +41,18 @@ test-build: deps
 test: test-build
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
-# The threaded parts (scan, control operations, paced wait) under ThreadSanitizer.
+# The threaded parts (scan, control operations, paced wait, and vostrel-scan's
+# sweeps of several cities at once and its waits) under ThreadSanitizer.
 TSAN_DIR := build/tsan
-TSAN_TARGETS := scan_test app_window_test textutil_paced_wait_test
+TSAN_TARGETS := scan_test app_window_test textutil_paced_wait_test cli_program_test
+TSAN_TESTS := ^(scan_test|app_window_test|textutil_paced_wait_test)\.|^cli_program_test\.Cli(Jobs|Politeness)Test\.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="-O1 -g" -DVOSTREL_SANITIZE=thread -DVOSTREL_WERROR=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) \
-	  -R "^($(subst $(eval) ,|,$(TSAN_TARGETS)))\."
+	  -R "$(TSAN_TESTS)"
 
 bench: deps
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "app/qt_text.h"
 #include "textutil/codepage.h"
@@ -141,7 +142,13 @@ TEST_F(WindowLayoutTest, EveryControlStandsWhereDesigned) {
     EXPECT_EQ(control->geometry(), row.geometry);
     EXPECT_EQ(Caption(control), QString::fromUtf8(row.caption));
   }
-  EXPECT_EQ(window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 7);
+  // At rest the window shows the designed controls and nothing else (the
+  // find bar waits hidden until it is asked for).
+  const QList<QWidget*> children =
+      window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                          [](const QWidget* child) { return !child->isHidden(); }),
+            7);
 }
 
 TEST_F(WindowLayoutTest, WindowHasItsCaptionAndFixedFrame) {
