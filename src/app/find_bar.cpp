@@ -12,13 +12,11 @@
 #include "app/count_text.h"
 #include "app/result_list_view.h"
 #include "app/shape_filter_model.h"
+#include "app/window_design.h"
 #include "shape/shape_list.h"
 
 namespace vostrel {
 namespace {
-
-// The lists' short names in the counts, in the order of ResultList.
-constexpr const char* kCountNames[] = {"号池", "3A", "AABB", "ABC", "ABAB"};
 
 // Over the top of the notice board (分组框2), which keeps its place.
 constexpr QRect kBarGeometry{160, 346, 608, 100};
@@ -137,7 +135,7 @@ void FindBar::ShowCounts() {
   QStringList counts;
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     counts << QString::fromUtf8("%1 %2 / %3")
-                  .arg(QString::fromUtf8(kCountNames[i]), CountText(lists_[i]->ShownCount()),
+                  .arg(QString::fromUtf8(kListShortNames[i]), CountText(lists_[i]->ShownCount()),
                        CountText(lists_[i]->EntryCount()));
   }
   counts_->setText(counts.join(QString::fromUtf8(" · ")));

@@ -16,6 +16,7 @@
 #include "app/qt_text.h"
 #include "app/result_list_view.h"
 #include "app/scan_state_words.h"
+#include "app/window_design.h"
 
 namespace vostrel {
 namespace {
@@ -138,11 +139,11 @@ void MainWindow::TellDesktop(const ScanState& state, ScanPhase before) {
 
   desktop_progress_->CallForAttention();
   const Region region = CurrentRegion();
-  static const char* const kListNames[] = {"号池", "3A", "AABB", "ABC", "ABAB"};
   QStringList counts;
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     counts << QString::fromUtf8("%1 %2 条")
-                  .arg(QString::fromUtf8(kListNames[i]), CountText(lists_[i].model->rowCount()));
+                  .arg(QString::fromUtf8(kListShortNames[i]),
+                       CountText(lists_[i].model->rowCount()));
   }
   done_notice_->Announce(QString::fromUtf8("已扫完 %1 页").arg(state.last_page),
                          QStringLiteral("%1 %2\n%3")

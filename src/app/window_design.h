@@ -13,4 +13,8 @@ inline constexpr QSize kOuterSize(965, 593);
 // The smallest client area that shows every control whole.
 inline constexpr QSize kControlsBounds(960, 563);
 
+// The lists' short names where the window counts their entries (the find
+// bar, the done notice), in the order of ResultList.
+inline constexpr const char* kListShortNames[] = {"号池", "3A", "AABB", "ABC", "ABAB"};
+
 }  // namespace vostrel

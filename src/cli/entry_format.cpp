@@ -1,8 +1,8 @@
 #include "cli/entry_format.h"
 
-#include <array>
 #include <cstdio>
 
+#include "scan/entry_csv.h"
 #include "textutil/codepage.h"
 
 namespace vostrel {
@@ -29,11 +29,6 @@ EntryFields SplitEntry(const Text& entry) {
 
 }  // namespace
 
-std::string_view ListName(ResultList list) {
-  static constexpr std::array<std::string_view, 5> kNames = {"pool", "3A", "AABB", "ABC", "ABAB"};
-  return kNames[static_cast<std::size_t>(list)];
-}
-
 std::string PlainUtf8(const Text& text) {
   std::string utf8 = AnsiToUtf8(text);
   for (char& c : utf8) {
@@ -43,14 +38,14 @@ std::string PlainUtf8(const Text& text) {
 }
 
 std::string TsvLine(ResultList list, const Text& entry) {
-  return std::string(ListName(list)) + '\t' + PlainUtf8(entry) + '\n';
+  return std::string(EntryListName(list)) + '\t' + PlainUtf8(entry) + '\n';
 }
 
 std::string JsonLine(ResultList list, const Text& entry, int page) {
   const EntryFields fields = SplitEntry(entry);
-  return R"({"list":)" + JsonString(ListName(list)) + R"(,"number":)" + JsonString(fields.number) +
-         R"(,"province":)" + JsonString(fields.province) + R"(,"city":)" + JsonString(fields.city) +
-         R"(,"page":)" + std::to_string(page) + "}\n";
+  return R"({"list":)" + JsonString(EntryListName(list)) + R"(,"number":)" +
+         JsonString(fields.number) + R"(,"province":)" + JsonString(fields.province) +
+         R"(,"city":)" + JsonString(fields.city) + R"(,"page":)" + std::to_string(page) + "}\n";
 }
 
 std::string JsonString(std::string_view utf8) {

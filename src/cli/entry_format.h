@@ -9,9 +9,6 @@
 
 namespace vostrel {
 
-// pool, 3A, AABB, ABC, ABAB
-std::string_view ListName(ResultList list);
-
 // The text in UTF-8 with every control character shown as "?", so that an
 // entry stays one line and a name from the service cannot drive a terminal.
 std::string PlainUtf8(const Text& text);

@@ -17,6 +17,7 @@
 #include "controls/memory_controls.h"
 #include "loopback_port.h"
 #include "region/province_table.h"
+#include "scan/entry_csv.h"
 #include "service/service.h"
 #include "textutil/codepage.h"
 
@@ -176,8 +177,8 @@ TEST(CliEntryFormatTest, WritesTheListNameAndTheEntryInUtf8) {
   EXPECT_EQ(JsonLine(ResultList::列表_全段3A, entry, 7),
             R"({"list":"3A","number":"10000000000","province":"广东省","city":"深圳市","page":7})"
             "\n");
-  EXPECT_EQ(ListName(ResultList::列表_全段AABB), "AABB");
-  EXPECT_EQ(ListName(ResultList::列表_全段ABC), "ABC");
+  EXPECT_EQ(EntryListName(ResultList::列表_全段AABB), "AABB");
+  EXPECT_EQ(EntryListName(ResultList::列表_全段ABC), "ABC");
 }
 
 // City names come from the service: they must neither break a line nor
