@@ -1,3 +1,14 @@
+# vostrel_library(<name> SOURCES <files...> [PUBLIC <targets...>] [PRIVATE <targets...>])
+# One of the program's own libraries: a static library whose users include
+# its headers as "<folder>/<header>.h" from src/, linked with what it needs
+# (the warnings are the whole build's).
+function(vostrel_library NAME)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${NAME} STATIC ${L_SOURCES})
+  target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${NAME} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+endfunction()
+
 # Every test runs without the developer's own service host setting, proxy and
 # session bus: the variables are cleared (the bus is one where nothing
 # listens) and the configuration folder is one that no test writes
