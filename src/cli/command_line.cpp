@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "cli/exit_codes.h"
 #include "config/service_host.h"
 #include "service/service.h"
 #include "web/url_text.h"
@@ -56,11 +60,38 @@ constexpr char kUsage[] =
     "Ctrl+C stops after the page in progress and tells the province, city and page reached;\n"
     "a second Ctrl+C abandons that page, and one during a city lookup stops at once.\n"
     "With --province all, a province whose cities the service does not list is skipped.\n"
-    "\n"
-    "Exit status: 0 done, 1 output not written, 2 usage error, 3 malformed page range,\n"
-    "4 unknown province, 5 unknown city, 6 service unreachable, 7 no cities listed (for\n"
-    "some province, with --province all), 8 some pages failed, 130 stopped by SIGINT,\n"
-    "143 stopped by SIGTERM.\n";
+    "\n";
+
+// The help's lines are at most this long.
+constexpr std::size_t kHelpWidth = 88;
+
+// "Exit status: 0 done, 1 output not written, …" from the table of statuses,
+// wrapped to the help's width; a status stays on one line with the first word
+// of its meaning.
+std::string ExitStatusHelp() {
+  std::vector<std::string> words = {"Exit", "status:"};
+  const std::size_t count = std::size(kExitStatusMeanings);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ExitStatusMeaning& status = kExitStatusMeanings[i];
+    std::string meaning = std::to_string(static_cast<int>(status.code)) + '\x01' + status.meaning +
+                          (i + 1 < count ? "," : ".");
+    for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+      end = meaning.find(' ', at);
+      words.push_back(meaning.substr(at, end - at));
+    }
+  }
+  std::string help;
+  std::string line;
+  for (std::string& word : words) {
+    std::replace(word.begin(), word.end(), '\x01', ' ');  // the status and its first word
+    if (!line.empty() && line.size() + 1 + word.size() > kHelpWidth) {
+      help += line + '\n';
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return help + line + '\n';
+}
 
 // What the options say, before they are checked against each other.
 struct Given {
@@ -281,6 +312,9 @@ std::variant<Text, Failure> ServiceUrl(const CommandLine& line) {
   return url;
 }
 
-const char* UsageText() { return kUsage; }
+const char* UsageText() {
+  static const std::string text = kUsage + ExitStatusHelp();
+  return text.c_str();
+}
 
 }  // namespace vostrel

@@ -20,6 +20,25 @@ enum class ExitCode : int {
   kTerminated = 143,     // SIGTERM: stopped after the current page, or during a city lookup
 };
 
+// What each status means, in the order the help lists them.
+struct ExitStatusMeaning {
+  ExitCode code;
+  const char* meaning;
+};
+inline constexpr ExitStatusMeaning kExitStatusMeanings[] = {
+    {ExitCode::kOk, "done"},
+    {ExitCode::kOutputFailed, "output not written"},
+    {ExitCode::kUsage, "usage error"},
+    {ExitCode::kBadPageRange, "malformed page range"},
+    {ExitCode::kUnknownProvince, "unknown province"},
+    {ExitCode::kUnknownCity, "unknown city"},
+    {ExitCode::kUnreachable, "service unreachable"},
+    {ExitCode::kNoCities, "no cities listed (for some province, with --province all)"},
+    {ExitCode::kPagesFailed, "some pages failed"},
+    {ExitCode::kInterrupted, "stopped by SIGINT"},
+    {ExitCode::kTerminated, "stopped by SIGTERM"},
+};
+
 // Why a run cannot go on: its exit status and the line for standard error.
 struct Failure {
   ExitCode code;
