@@ -116,9 +116,9 @@ class MainWindow final : public QWidget, public WindowControls {
   const ResultListControl& ListOf(ResultList list) const;
   // On the window thread: shows the latest scan state.
   void RefreshScanState();
-  // The task bar's progress, and a call back when a scan ends while the
-  // user works elsewhere.
-  void TellDesktop(const ScanState& state, ScanPhase before);
+  // When a scan has just passed its last page while the user works
+  // elsewhere: the task bar asks for attention and a notice says so.
+  void AnnounceDone(const ScanState& state, ScanPhase before);
   // Group box captions that name their list's count in a tooltip.
   void ShowCountsOnCaptions();
 

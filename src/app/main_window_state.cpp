@@ -96,18 +96,10 @@ void MainWindow::RefreshScanState() {
     hint_given_ = false;
   }
 
-  switch (state.phase) {
-    case ScanPhase::kIdle:
-      start_button_->SetFill(0, 0, 0);
-      break;
-    case ScanPhase::kDone:
-      start_button_->SetFill(state.last_page, state.pages_failed, state.last_page);
-      break;
-    case ScanPhase::kRunning:
-    case ScanPhase::kStopped:
-      start_button_->SetFill(state.pages_done, state.pages_failed, state.last_page);
-      break;
-  }
+  // The share of the scan done: none at rest, all of it once done.
+  const int total = state.phase == ScanPhase::kIdle ? 0 : state.last_page;
+  const int done = state.phase == ScanPhase::kDone ? total : state.pages_done;
+  start_button_->SetFill(done, state.pages_failed, total);
   // Assistive technology hears the start, the stop, the end, and the first
   // failure; not every page.
   const bool turn =
@@ -124,17 +116,12 @@ void MainWindow::RefreshScanState() {
     const QPoint beside = start_button_->mapToGlobal(QPoint(start_button_->width() + 4, 0));
     QToolTip::showText(beside, hint, start_button_, QRect(), kHintMs);
   }
-  TellDesktop(state, before.phase);
+  desktop_progress_->Show(total > 0 ? static_cast<double>(done) / total : 0,
+                          state.phase != ScanPhase::kIdle);
+  AnnounceDone(state, before.phase);
 }
 
-void MainWindow::TellDesktop(const ScanState& state, ScanPhase before) {
-  double progress = 0;
-  if (state.phase == ScanPhase::kDone) {
-    progress = 1;
-  } else if (state.phase != ScanPhase::kIdle && state.last_page > 0) {
-    progress = static_cast<double>(state.pages_done) / state.last_page;
-  }
-  desktop_progress_->Show(progress, state.phase != ScanPhase::kIdle);
+void MainWindow::AnnounceDone(const ScanState& state, ScanPhase before) {
   if (state.phase != ScanPhase::kDone || before == ScanPhase::kDone || isActiveWindow()) return;
 
   desktop_progress_->CallForAttention();

@@ -3,9 +3,6 @@
 namespace vostrel {
 namespace {
 
-// The statuses of a reply that delivered its page.
-constexpr int kFirstGoodStatus = 200;
-constexpr int kLastGoodStatus = 299;
 // Back to the line's start, then erase to its end.
 constexpr char kClearLine[] = "\r\033[K";
 
@@ -35,7 +32,7 @@ void ScanProgress::Worker::PageDone(int page, int status, ExchangeFailure) {
   ++progress_.pages_done_;
   ++region_pages_done_;
   reached_ = {region_, page, region_pages_done_};
-  if (status < kFirstGoodStatus || status > kLastGoodStatus) ++progress_.pages_failed_;
+  if (!PageSucceeded(status)) ++progress_.pages_failed_;
   progress_.Show();
 }
 

@@ -28,8 +28,6 @@ struct ScanControl::Scan {
 
 namespace {
 
-bool IsGoodStatus(int status) { return status >= 200 && status <= 299; }
-
 PageFailure FailureOf(ExchangeFailure failure) {
   switch (failure) {
     case ExchangeFailure::kNoConnection:
@@ -55,7 +53,7 @@ class ScanStateKeeper final : public PageObserver {
     Update([&](ScanState& state) {
       ++state.pages_done;
       state.page_reached = page;
-      if (IsGoodStatus(status)) {
+      if (PageSucceeded(status)) {
         state.failed_in_row = 0;
         return;
       }
