@@ -23,9 +23,10 @@ std::chrono::milliseconds RetryWait(int status, const Text& headers,
   return std::min<std::chrono::milliseconds>(*asked, kLongestRetryWait);
 }
 
-void PoliteObserver::PageReplied(int status, const Text& headers) {
+void PoliteObserver::PageDone(int page, const PageReply& reply) {
+  pages_.PageDone(page, reply);
   next_page_due_ = std::chrono::steady_clock::now() +
-                   RetryWait(status, headers, std::chrono::system_clock::now());
+                   RetryWait(reply.status, reply.headers, std::chrono::system_clock::now());
 }
 
 void PoliteObserver::BeforePage() {

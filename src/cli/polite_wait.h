@@ -27,10 +27,7 @@ class PoliteObserver final : public PageObserver {
   PoliteObserver(PageObserver& pages, const ScanSignals& signals)
       : pages_(pages), signals_(signals) {}
   void PageStarting(int page) override { pages_.PageStarting(page); }
-  void PageDone(int page, int status, ExchangeFailure failure) override {
-    pages_.PageDone(page, status, failure);
-  }
-  void PageReplied(int status, const Text& headers) override;
+  void PageDone(int page, const PageReply& reply) override;
   void BeforePage() override;
 
  private:

@@ -27,12 +27,12 @@ void ScanProgress::Worker::PageStarting(int page) {
   progress_.Show();
 }
 
-void ScanProgress::Worker::PageDone(int page, int status, ExchangeFailure) {
+void ScanProgress::Worker::PageDone(int page, const PageReply& reply) {
   const std::lock_guard lock(progress_.mutex_);
   ++progress_.pages_done_;
   ++region_pages_done_;
   reached_ = {region_, page, region_pages_done_};
-  if (!PageSucceeded(status)) ++progress_.pages_failed_;
+  if (!PageSucceeded(reply.status)) ++progress_.pages_failed_;
   progress_.Show();
 }
 

@@ -36,7 +36,7 @@ class ScanProgress {
     void PageStarting(int page) override;
     // A page fails unless its final status is 2xx: when no reply came (status
     // 0), an error status came, or a redirect that was not followed.
-    void PageDone(int page, int status, ExchangeFailure failure) override;
+    void PageDone(int page, const PageReply& reply) override;
     // The page under way; its entries carry it.
     int current_page() const;
 

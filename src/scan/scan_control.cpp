@@ -49,18 +49,18 @@ class ScanStateKeeper final : public PageObserver {
 
   void PageStarting(int) override {}
 
-  void PageDone(int page, int status, ExchangeFailure failure) override {
+  void PageDone(int page, const PageReply& reply) override {
     Update([&](ScanState& state) {
       ++state.pages_done;
       state.page_reached = page;
-      if (PageSucceeded(status)) {
+      if (PageSucceeded(reply.status)) {
         state.failed_in_row = 0;
         return;
       }
       ++state.pages_failed;
       ++state.failed_in_row;
-      state.last_failure = status != 0 ? PageFailure::kStatus : FailureOf(failure);
-      state.last_failed_status = status;
+      state.last_failure = reply.status != 0 ? PageFailure::kStatus : FailureOf(reply.failure);
+      state.last_failed_status = reply.status;
     });
   }
 
